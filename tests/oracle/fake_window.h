@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deck.h"
+#include "draw.h"
+
+namespace oracle::testing {
+
+// Yields a fixed list of values; running out is a test failure, never a hang.
+class ScriptedRandom final : public RandomSource {
+public:
+    ScriptedRandom() = default;
+    explicit ScriptedRandom(std::vector<float> values) : values_(std::move(values)) {}
+
+    // The value whose fresh draw is d.
+    static float forDraw(int d) { return (static_cast<float>(d) + 0.5F) / static_cast<float>(kCardCount); }
+
+    // Values giving the fresh draws listed.
+    static ScriptedRandom draws(std::initializer_list<int> ds)
+    {
+        std::vector<float> values;
+        for (int d : ds) {
+            values.push_back(forDraw(d));
+        }
+        return ScriptedRandom(std::move(values));
+    }
+
+    void seedFromClock() override { ++seeds; }
+    float next() override
+    {
+        if (used_ == values_.size()) {
+            throw std::runtime_error("scripted random values exhausted");
+        }
+        return values_[used_++];
+    }
+    [[nodiscard]] std::size_t remaining() const { return values_.size() - used_; }
+
+    int seeds = 0;
+
+private:
+    std::vector<float> values_;
+    std::size_t used_ = 0;
+};
+
+// Records every window operation, in order, as a readable line.
+class FakeWindow final : public WindowOps {
+public:
+    void setBoxVisible(Box box, bool visible) override
+    {
+        log((visible ? "show " : "hide ") + std::string(boxName(box)));
+    }
+    std::optional<std::string> loadPicture(Box box, const std::string& file) override
+    {
+        log("load " + std::string(boxName(box)) + " " + file);
+        if (failingFiles.count(file) != 0) {
+            return "unreadable";
+        }
+        loaded[static_cast<std::size_t>(box)] = file;
+        return std::nullopt;
+    }
+    void setTextVisible(bool visible) override { log(visible ? "show Text1" : "hide Text1"); }
+    void setText(const std::string& text) override
+    {
+        log("set Text1");
+        text_ = text;
+    }
+    std::string text() const override
+    {
+        const_cast<FakeWindow*>(this)->log("read Text1");
+        return text_;
+    }
+    void setCaption(const std::string& caption) override
+    {
+        log("set Label1");
+        caption_ = caption;
+    }
+
+    [[nodiscard]] const std::string& shownText() const { return text_; }
+    [[nodiscard]] const std::string& caption() const { return caption_; }
+    // Card number last loaded into a box, 0 for none.
+    [[nodiscard]] int cardIn(Box box) const
+    {
+        const std::string& file = loaded[static_cast<std::size_t>(box)];
+        return file.empty() ? 0 : std::stoi(file.substr(3, 2));
+    }
+    void forget()
+    {
+        loaded = {};
+        ops.clear();
+    }
+
+    bool recordOps = true;
+    std::set<std::string> failingFiles;
+    std::vector<std::string> ops;
+    std::array<std::string, 5> loaded{};
+
+private:
+    void log(std::string op)
+    {
+        if (recordOps) {
+            ops.push_back(std::move(op));
+        }
+    }
+
+    std::string text_ = "Text1";
+    std::string caption_ = "start";
+};
+
+} // namespace oracle::testing
