@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+class QDrag;
+
+// A borderless picture box that takes the size of its picture, its top-left
+// corner staying in place. A draggable box starts a drag on a mouse press, with
+// an outline of the box following the pointer.
+class CardBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit CardBox(const QString& name, QWidget* parent);
+
+    void setPicture(const QPixmap& picture);
+    void setDraggable(bool draggable) { draggable_ = draggable; }
+    [[nodiscard]] bool isDraggable() const { return draggable_; }
+
+    // Runs a prepared drag; by default QDrag::exec. Tests put their own here,
+    // since a real drag runs its own event loop.
+    using DragRunner = std::function<Qt::DropAction(QDrag&)>;
+    void setDragRunner(DragRunner runner) { runDrag_ = std::move(runner); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool draggable_ = false;
+    DragRunner runDrag_;
+};

@@ -1,0 +1,253 @@
+#include "form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "card_box.h"
+#include "click_label.h"
+#include "picture.h"
+
+namespace {
+
+// Places and sizes are given in twips; 15 twips make one device-independent pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    constexpr int kTwipsPerPixel = 15;
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
+QFont sansBold(qreal points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// The widgets break lines on LF alone; the program's texts use CR LF.
+QString forDisplay(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place, const char* face)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setFont(sansBold(9.75));
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
+                                         " border: 2px outset %1; }"
+                                         "QPushButton:pressed { border-style: inset; }"
+                                         "QPushButton:focus { border-color: black; }")
+                              .arg(QLatin1String(face)));
+    button->setAccessibleName(text);
+    return button;
+}
+
+const QString kDeckPicture = QStringLiteral(":/deck.jpg");
+const QString kDeckName = QStringLiteral("Dos de carte");
+
+} // namespace
+
+const QString Form1::kHelpText = QStringLiteral(
+    "Aide.\r\n"
+    "Pensez à ce que vous attendez de votre partenaire sensuel et effectuez le tirage, la réponse est immédiate.\r\n"
+    "Tirage à 1 lame, la réponse est directe.\r\n"
+    "Tirage à 2 lames, ce que vous souhaitez, ce qui est inenvisageable et le résultat probable.\r\n"
+    "Tirage à 4 lames, c'est une analyse globale de la situation.\r\n"
+    "Amusez-vous!");
+
+Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
+    : QWidget(parent), random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()),
+      oracle_(*this, *random_)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Orvendel"));
+    setColour(this, QPalette::Window, Qt::black);
+    setAutoFillBackground(true);
+    resize(twips(0, 0, 4680, 3195).size());
+
+    Command3 = makeButton(this, "Command3", QStringLiteral("Tirage 1"), twips(120, 120, 1575, 375), "#8080FF");
+    Command2 = makeButton(this, "Command2", QStringLiteral("Tirage 2"), twips(120, 480, 1575, 375), "#8080FF");
+    Command4 = makeButton(this, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
+    Command1 = makeButton(this, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
+
+    Label2 = new ClickLabel(QStringLiteral("?"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twips(1920, 480, 375, 375));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label2->setLineWidth(1);
+    Label2->setFont(sansBold(13.5));
+    setColour(Label2, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    Label2->setAccessibleName(QStringLiteral("Aide"));
+
+    caption1_ = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+    Label1 = new QLabel(forDisplay(caption1_), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twips(6240, 120, 5535, 615));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setFont(sansBold(9.75));
+    setColour(Label1, QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
+
+    struct BoxPlace {
+        const char* name;
+        QRect place;
+        bool blackBackground;
+        bool draggable;
+    };
+    const std::array<BoxPlace, 5> places{{
+        {"image1", twips(120, 2040, 2250, 3750), true, false},
+        {"Image2", twips(4920, 960, 2250, 3750), false, false},
+        {"image3", twips(2520, 120, 2250, 3750), true, true},
+        {"image4", twips(2520, 3960, 2250, 3750), true, true},
+        {"image5", twips(8280, 720, 2250, 3750), true, true},
+    }};
+    const QPixmap deck(kDeckPicture);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
+        cardBox->setGeometry(places[i].place);
+        if (places[i].blackBackground) {
+            setColour(cardBox, QPalette::Window, Qt::black);
+            cardBox->setAutoFillBackground(true);
+        }
+        cardBox->setDraggable(places[i].draggable);
+        cardBox->setPicture(deck);
+        cardBox->setAccessibleName(kDeckName);
+        cardBox->setVisible(i == 0);
+        boxes_[i] = cardBox;
+    }
+
+    Text1 = new QPlainTextEdit(forDisplay(text1_), this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twips(4920, 4800, 6855, 3735));
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColour(Text1, QPalette::Base, Qt::black);
+    setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
+    Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
+    Text1->hide();
+
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+
+    oracle_.ChargeTab();
+}
+
+Form1::~Form1() = default;
+
+CardBox* Form1::box(oracle::Box which) const
+{
+    return boxes_[static_cast<std::size_t>(which)];
+}
+
+void Form1::Command3_Click()
+{
+    tirer(1);
+}
+
+void Form1::Command2_Click()
+{
+    tirer(2);
+}
+
+void Form1::Command4_Click()
+{
+    tirer(4);
+}
+
+void Form1::Command1_Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void Form1::Label2_Click()
+{
+    setText(kHelpText.toStdString());
+    setTextVisible(true);
+}
+
+void Form1::tirer(int nb)
+{
+    if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
+        showLoadFailure(*failure);
+    }
+}
+
+void Form1::showLoadFailure(const oracle::LoadFailure& failure)
+{
+    QString folder = QDir::currentPath();
+    folder = folder.isEmpty() ? QStringLiteral("(dossier de travail introuvable)") : QDir::toNativeSeparators(folder);
+    const QString message =
+        QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier « %2 » "
+                       "(%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce dossier, puis "
+                       "relancez le tirage.")
+            .arg(QString::fromStdString(failure.file), folder, QString::fromStdString(failure.reason));
+    setText(message.toStdString());
+    setTextVisible(true);
+}
+
+void Form1::setBoxVisible(oracle::Box which, bool visible)
+{
+    box(which)->setVisible(visible);
+}
+
+std::optional<std::string> Form1::loadPicture(oracle::Box which, const std::string& file)
+{
+    PictureRead read = readPicture(QString::fromStdString(file));
+    if (read.image.isNull()) {
+        return read.error.toStdString();
+    }
+    CardBox* cardBox = box(which);
+    cardBox->setPicture(QPixmap::fromImage(std::move(read.image)));
+    QString name = QString::fromStdString(file);
+    for (int k = 1; k <= oracle::kCardCount; ++k) {
+        if (oracle_.deck().TabFichier(k) == file) {
+            const std::string_view title = oracle::cardTitle(k);
+            name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+            break;
+        }
+    }
+    cardBox->setAccessibleName(name);
+    return std::nullopt;
+}
+
+void Form1::setTextVisible(bool visible)
+{
+    Text1->setVisible(visible);
+}
+
+void Form1::setText(const std::string& text)
+{
+    text1_ = text;
+    Text1->setPlainText(forDisplay(text1_));
+}
+
+std::string Form1::text() const
+{
+    return text1_;
+}
+
+void Form1::setCaption(const std::string& caption)
+{
+    caption1_ = caption;
+    Label1->setText(forDisplay(caption1_));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Form1 is the program's only window. It owns the core (deck, generator and
+// draw) and implements the window operations through which the draw hides,
+// loads, shows and writes; the window itself never decides what to show.
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "draw.h"
+
+class CardBox;
+class ClickLabel;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class Form1 : public QWidget, private oracle::WindowOps {
+    Q_OBJECT
+public:
+    // Without a generator, the window uses its own, seeded from the clock.
+    explicit Form1(std::unique_ptr<oracle::RandomSource> random = nullptr, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    [[nodiscard]] CardBox* box(oracle::Box which) const;
+    // Texts exactly as last set, CR LF included (the widgets show plain line breaks).
+    [[nodiscard]] const std::string& answerText() const { return text1_; }
+    [[nodiscard]] const std::string& caption() const { return caption1_; }
+
+    static const QString kHelpText;
+
+private slots:
+    void Command3_Click();
+    void Command2_Click();
+    void Command4_Click();
+    void Command1_Click();
+    void Label2_Click();
+
+private:
+    void tirer(int nb);
+    void showLoadFailure(const oracle::LoadFailure& failure);
+
+    // The draw's window operations.
+    void setBoxVisible(oracle::Box box, bool visible) override;
+    std::optional<std::string> loadPicture(oracle::Box box, const std::string& file) override;
+    void setTextVisible(bool visible) override;
+    void setText(const std::string& text) override;
+    std::string text() const override;
+    void setCaption(const std::string& caption) override;
+
+    std::unique_ptr<oracle::RandomSource> random_;
+    oracle::Oracle oracle_;
+    std::array<CardBox*, 5> boxes_{};
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QPushButton* Command4;
+    QLabel* Label1;
+    ClickLabel* Label2;
+    QPlainTextEdit* Text1;
+    std::string text1_ = "Text1";
+    std::string caption1_;
+};
