@@ -1,10 +1,12 @@
-# orvendel_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
-# Builds one test program and registers it with CTest.
+# orvendel_add_test(<name> SOURCES <files...> LIBS <targets...>
+#                   [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>])
+# Builds one test program and registers it with CTest; a launcher, when
+# given, runs the program (for instance inside an X server).
 function(orvendel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   if(ARG_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

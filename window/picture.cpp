@@ -24,8 +24,9 @@ PictureRead readPicture(const QString& path)
         return {{}, QStringLiteral("la taille de l'image est illisible")};
     }
     if (static_cast<qint64>(size.width()) * size.height() > kMaxPicturePixels) {
-        return {{},
-                QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
+        return {
+            {},
+            QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
     }
     QImage image = reader.read();
     if (image.isNull()) {

@@ -1,0 +1,404 @@
+#include <QAccessible>
+#include <QDrag>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "card_box.h"
+#include "fixture_deck.h"
+#include "form1.h"
+#include "qt_french.h"
+#include "scripted_random.h"
+
+using oracle::Box;
+using oracle::testing::ScriptedRandom;
+
+namespace {
+
+const QString kClosingCaption =
+    QStringLiteral("Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.");
+const QString kStartCaption =
+    QStringLiteral("Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.");
+const char* const kBoxNames[] = {"image1", "Image2", "image3", "image4", "image5"};
+
+QString cardText(int card)
+{
+    const auto title = oracle::cardTitle(card);
+    const auto meaning = oracle::cardMeaning(card);
+    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) + QStringLiteral("\r\n") +
+           QString::fromUtf8(meaning.data(), static_cast<qsizetype>(meaning.size()));
+}
+
+// A window whose generator yields the fresh draws given.
+struct Window {
+    explicit Window(std::initializer_list<int> draws = {})
+    {
+        auto scripted = std::make_unique<ScriptedRandom>(ScriptedRandom::draws(draws));
+        random = scripted.get();
+        form = std::make_unique<Form1>(std::move(scripted));
+        form->show();
+    }
+    template <typename T = QWidget> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
+    void click(const char* name) const { QTest::mouseClick(find(name), Qt::LeftButton); }
+    [[nodiscard]] QString answer() const { return QString::fromStdString(form->answerText()); }
+    [[nodiscard]] QStringList shownBoxes() const
+    {
+        QStringList shown;
+        for (const char* name : kBoxNames) {
+            if (find(name)->isVisible()) {
+                shown << QLatin1String(name);
+            }
+        }
+        return shown;
+    }
+    [[nodiscard]] int cardIn(const char* name) const
+    {
+        return FixtureDeck::cardOf(find<QLabel>(name)->pixmap().toImage());
+    }
+
+    ScriptedRandom* random = nullptr;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlTable_data();
+    void controlTable();
+    void windowAndFonts();
+    void buttonFacesShowTheirColour();
+    void draws_data();
+    void draws();
+    void boxTakesThePicturesSizeWithItsCornerInPlace();
+    void helpBeforeAnyDraw();
+    void helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt();
+    void oneCardAfterFourCardsKeepsTheClosingCaption();
+    void missingPictureIsReportedAndTheNextDrawWorks();
+    void textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks();
+    void drag_data();
+    void drag();
+    void finEndsTheEventLoopWithStatusZero();
+    void closingTheWindowEndsTheEventLoop();
+    void accessibleNames();
+    void qtTextsAreFrench();
+};
+
+void Form1Test::controlTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shownAtStart");
+    QTest::addColumn<QColor>("textColour");
+
+    const QColor none;
+    QTest::newRow("Command3") << "Command3" << QRect(8, 8, 105, 25) << "Tirage 1" << true << QColor(Qt::black);
+    QTest::newRow("Command2") << "Command2" << QRect(8, 32, 105, 25) << "Tirage 2" << true << QColor(Qt::black);
+    QTest::newRow("Command4") << "Command4" << QRect(8, 56, 105, 25) << "Tirage 4" << true << QColor(Qt::black);
+    QTest::newRow("Command1") << "Command1" << QRect(32, 88, 57, 25) << "Fin" << true << QColor(Qt::black);
+    QTest::newRow("Label2") << "Label2" << QRect(128, 32, 25, 25) << "?" << true << QColor(0xFF, 0, 0);
+    QTest::newRow("Label1") << "Label1" << QRect(416, 8, 369, 41) << kStartCaption << true << QColor(0, 0xFF, 0);
+    QTest::newRow("image1") << "image1" << QRect(8, 136, 150, 250) << "" << true << none;
+    QTest::newRow("Image2") << "Image2" << QRect(328, 64, 150, 250) << "" << false << none;
+    QTest::newRow("image3") << "image3" << QRect(168, 8, 150, 250) << "" << false << none;
+    QTest::newRow("image4") << "image4" << QRect(168, 264, 150, 250) << "" << false << none;
+    QTest::newRow("image5") << "image5" << QRect(552, 48, 150, 250) << "" << false << none;
+    QTest::newRow("Text1") << "Text1" << QRect(328, 320, 457, 249) << "Text1" << false << QColor(0, 0xC0, 0);
+}
+
+void Form1Test::controlTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QFETCH(bool, shownAtStart);
+    QFETCH(QColor, textColour);
+
+    Window w;
+    QWidget* control = w.find(qPrintable(name));
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->isVisible(), shownAtStart);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        QCOMPARE(edit->toPlainText(), text);
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(edit->palette().color(QPalette::Text), textColour);
+    } else if (auto* cardBox = qobject_cast<CardBox*>(control)) {
+        QCOMPARE(cardBox->frameShape(), QFrame::NoFrame);
+        QCOMPARE(cardBox->pixmap().toImage(),
+                 QImage(QStringLiteral(":/deck.jpg")).convertToFormat(cardBox->pixmap().toImage().format()));
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->palette().color(QPalette::WindowText), textColour);
+        QVERIFY(label->alignment() & Qt::AlignHCenter);
+        QVERIFY(!label->autoFillBackground());
+    }
+}
+
+void Form1Test::windowAndFonts()
+{
+    Window w;
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Orvendel"));
+    QCOMPARE(w.form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(w.form->size(), QSize(312, 213));
+    QCOMPARE(w.form->palette().color(QPalette::Window), QColor(Qt::black));
+    for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Label1"}) {
+        QCOMPARE(w.find(name)->font().pointSizeF(), 9.75);
+        QVERIFY(w.find(name)->font().bold());
+    }
+    QCOMPARE(w.find("Label2")->font().pointSizeF(), 13.5);
+    QVERIFY(w.find("Label2")->font().bold());
+    QCOMPARE(w.find<QLabel>("Label2")->frameShape(), QFrame::Box);
+    QCOMPARE(w.find<QLabel>("Label2")->lineWidth(), 1);
+    QVERIFY(w.find<QLabel>("Label1")->wordWrap());
+}
+
+void Form1Test::buttonFacesShowTheirColour()
+{
+    Window w;
+    const QList<QPair<const char*, QColor>> faces = {{"Command3", QColor(0x80, 0x80, 0xFF)},
+                                                     {"Command2", QColor(0x80, 0x80, 0xFF)},
+                                                     {"Command4", QColor(0x80, 0x80, 0xFF)},
+                                                     {"Command1", QColor(0x00, 0xFF, 0x00)}};
+    for (const auto& [name, face] : faces) {
+        const QImage shot = w.find(name)->grab().toImage();
+        QCOMPARE(shot.pixelColor(5, shot.height() / 2), face);
+        QCOMPARE(shot.pixelColor(shot.width() - 6, 5), face);
+    }
+}
+
+void Form1Test::draws_data()
+{
+    QTest::addColumn<int>("nb");
+    QTest::addColumn<QList<int>>("draws");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QList<int>>("cards"); // in image1, Image2, image3, image4, image5; 0 for not drawn
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("1 card") << 1 << QList<int>{9} << QStringList{"image1"} << QList<int>{9, 0, 0, 0, 0}
+                            << "Ceci est la réponse à votre question.\r\n" + cardText(9) << kStartCaption;
+    QTest::newRow("2 cards") << 2 << QList<int>{5, 18} << QStringList{"image1", "Image2", "image5"}
+                             << QList<int>{5, 18, 0, 0, 5}
+                             << "Ceci est ce qui est pour (à gauche):\r\n" + cardText(5) +
+                                    "\r\n\r\nCeci est ce qui est contre (à droite) :\r\n" + cardText(18) +
+                                    "\r\n\r\nCeci est la synthèse (extrême droite) : \r\n" + cardText(5)
+                             << kClosingCaption;
+    QTest::newRow("4 cards") << 4 << QList<int>{21, 20, 19, 18}
+                             << QStringList{"image1", "Image2", "image3", "image4", "image5"}
+                             << QList<int>{21, 20, 19, 18, 15}
+                             << "Ceci vous représente (à gauche) :\r\n" + cardText(21) +
+                                    "\r\n\r\nCeci sont les obstacles (à droite) :\r\n" + cardText(20) +
+                                    "\r\n\r\nCeci est la discussion (en haut) :\r\n" + cardText(19) +
+                                    "\r\n\r\nCeci est l'ambiance qui domine (en bas) :\r\n" + cardText(18) +
+                                    "\r\n\r\nCeci est la synthèse (extrême droite) : \r\n" + cardText(15)
+                             << kClosingCaption;
+}
+
+void Form1Test::draws()
+{
+    QFETCH(int, nb);
+    QFETCH(QList<int>, draws);
+    QFETCH(QStringList, shown);
+    QFETCH(QList<int>, cards);
+    QFETCH(QString, answer);
+    QFETCH(QString, caption);
+
+    FixtureDeck deck;
+    Window w;
+    std::vector<float> values;
+    for (int d : draws) {
+        values.push_back(ScriptedRandom::forDraw(d));
+    }
+    *w.random = ScriptedRandom(values);
+    w.click(nb == 1 ? "Command3" : nb == 2 ? "Command2" : "Command4");
+
+    QCOMPARE(w.shownBoxes(), shown);
+    for (int i = 0; i < 5; ++i) {
+        if (cards[i] != 0) {
+            QCOMPARE(w.cardIn(kBoxNames[i]), cards[i]);
+        }
+    }
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.answer(), answer);
+    QCOMPARE(QString::fromStdString(w.form->caption()), caption);
+    QCOMPARE(w.random->remaining(), std::size_t{0});
+}
+
+void Form1Test::boxTakesThePicturesSizeWithItsCornerInPlace()
+{
+    FixtureDeck deck;
+    deck.write(7, {100, 180});
+    Window w({1, 7});
+    w.click("Command2");
+    QCOMPARE(w.find("Image2")->geometry(), QRect(328, 64, 100, 180));
+    QCOMPARE(w.find("image5")->geometry(), QRect(552, 48, 150, 250)); // card 8
+}
+
+void Form1Test::helpBeforeAnyDraw()
+{
+    Window w;
+    w.click("Label2");
+    QCOMPARE(w.answer(), Form1::kHelpText);
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.shownBoxes(), QStringList{"image1"});
+    QCOMPARE(w.find<QLabel>("Label1")->text(), kStartCaption);
+}
+
+void Form1Test::helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt()
+{
+    FixtureDeck deck;
+    Window w({3, 4, 12});
+    w.click("Command2");
+    w.click("Label2");
+    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QCOMPARE(w.cardIn("image5"), 7);
+    w.click("Command3");
+    QCOMPARE(w.answer(), "Ceci est la réponse à votre question.\r\n" + cardText(12));
+}
+
+void Form1Test::oneCardAfterFourCardsKeepsTheClosingCaption()
+{
+    FixtureDeck deck;
+    Window w({1, 2, 3, 4, 6});
+    w.click("Command4");
+    w.click("Command3");
+    QCOMPARE(w.shownBoxes(), QStringList{"image1"});
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.cardIn("image1"), 6);
+    QCOMPARE(QString::fromStdString(w.form->caption()), kClosingCaption);
+    QCOMPARE(w.find<QLabel>("Label1")->text(),
+             QStringLiteral("Ceci constitue la réponse finale de l'oracle\nPressez tirage pour recommencer."));
+}
+
+void Form1Test::missingPictureIsReportedAndTheNextDrawWorks()
+{
+    FixtureDeck deck;
+    QVERIFY(QFile::rename(deck.path(18), deck.path(18) + ".away"));
+    Window w({5, 18, 5, 18});
+    w.click("Command2");
+    QVERIFY(w.find("Text1")->isVisible());
+    const QString message = w.answer();
+    QVERIFY2(message.contains(QStringLiteral("« vqk18.jpg »")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("« ") + QDir::toNativeSeparators(deck.folder()) + QStringLiteral(" »")),
+             qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("introuvable")));
+    QCOMPARE(w.shownBoxes(), QStringList{"image1"});
+
+    QVERIFY(QFile::rename(deck.path(18) + ".away", deck.path(18)));
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QVERIFY(w.answer().startsWith(QStringLiteral("Ceci est ce qui est pour")));
+    QCOMPARE(w.cardIn("Image2"), 18);
+}
+
+void Form1Test::textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks()
+{
+    FixtureDeck deck;
+    Window w({2, 3});
+    w.click("Command2");
+    const QString answer = w.answer();
+    QCOMPARE(answer.count(QStringLiteral("\r\n")), 10);
+    auto* text1 = w.find<QPlainTextEdit>("Text1");
+    QCOMPARE(text1->toPlainText(), QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(text1->blockCount(), 11);
+    QVERIFY(!text1->toPlainText().contains(QLatin1Char('\r')));
+}
+
+void Form1Test::drag_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("draggable");
+    QTest::newRow("image1") << "image1" << false;
+    QTest::newRow("Image2") << "Image2" << false;
+    QTest::newRow("image3") << "image3" << true;
+    QTest::newRow("image4") << "image4" << true;
+    QTest::newRow("image5") << "image5" << true;
+}
+
+void Form1Test::drag()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, draggable);
+
+    FixtureDeck deck;
+    Window w({1, 2, 3, 4});
+    w.click("Command4");
+    auto* cardBox = w.find<CardBox>(qPrintable(name));
+    const QRect before = cardBox->geometry();
+    int drags = 0;
+    QSize outline;
+    QPoint hotSpot;
+    // Stands in for QDrag::exec, whose own event loop would wait for a real mouse.
+    cardBox->setDragRunner([&](QDrag& d) {
+        ++drags;
+        outline = d.pixmap().deviceIndependentSize().toSize();
+        hotSpot = d.hotSpot();
+        return Qt::IgnoreAction;
+    });
+    QTest::mousePress(cardBox, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseRelease(cardBox, Qt::LeftButton, {}, QPoint(30, 40));
+    QCOMPARE(drags, draggable ? 1 : 0);
+    if (draggable) {
+        QCOMPARE(outline, cardBox->size());
+        QCOMPARE(hotSpot, QPoint(30, 40));
+    }
+    QCOMPARE(cardBox->geometry(), before);
+}
+
+void Form1Test::finEndsTheEventLoopWithStatusZero()
+{
+    FixtureDeck deck;
+    Window w({1, 2, 3, 4});
+    w.click("Command4");
+    QTimer::singleShot(0, [&] { w.click("Command1"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // never hang
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void Form1Test::closingTheWindowEndsTheEventLoop()
+{
+    Window w;
+    QTimer::singleShot(0, [&] { w.form->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void Form1Test::accessibleNames()
+{
+    FixtureDeck deck;
+    Window w({5, 17});
+    for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Label1", "Label2", "Text1", "image1",
+                             "Image2", "image3", "image4", "image5"}) {
+        QVERIFY2(!QAccessible::queryAccessibleInterface(w.find(name))->text(QAccessible::Name).isEmpty(), name);
+    }
+    QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("Dos de carte"));
+    w.click("Command2");
+    QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("La Masturbation."));
+    QCOMPARE(w.find("Image2")->accessibleName(), QStringLiteral("L'Orgasme."));
+    QCOMPARE(w.find("image5")->accessibleName(), QStringLiteral("Les Fantasmes."));
+}
+
+void Form1Test::qtTextsAreFrench()
+{
+    QVERIFY(installQtFrenchTexts(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "Select All"), QStringLiteral("Tout sélectionner"));
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

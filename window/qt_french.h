@@ -1,0 +1,7 @@
+#pragma once
+
+class QCoreApplication;
+
+// Loads Qt's own French texts (context menus, standard buttons) into the
+// application. Returns false when Qt's French translation is not installed.
+bool installQtFrenchTexts(QCoreApplication& app);
