@@ -34,7 +34,7 @@ void CardBox::mousePressEvent(QMouseEvent* event)
     outline.fill(Qt::transparent);
     {
         QPainter painter(&outline);
-        painter.setPen(QPen(Qt::gray, 2, Qt::DotLine));
+        painter.setPen(QPen(Qt::gray, 3));
         painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
     }
     QPointer<QDrag> drag = new QDrag(this);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -19,11 +20,22 @@ QRect twips(int left, int top, int width, int height)
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
 }
 
+// "MS Sans Serif" where it is installed, else a sans-serif font that Debian
+// ships. Checked once: asking fontconfig for a missing family is slow.
 QFont sansBold(qreal points)
 {
+    static const QString family = [] {
+        for (const char* name : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(name))) {
+                return QString::fromLatin1(name);
+            }
+        }
+        return QString();
+    }();
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    if (!family.isEmpty()) {
+        font.setFamily(family);
+    }
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(true);
@@ -133,7 +145,7 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
         boxes_[i] = cardBox;
     }
 
-    Text1 = new QPlainTextEdit(forDisplay(text1_), this);
+    Text1 = new QPlainTextEdit(this); // its starting text is put in only if it is ever shown
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(4920, 4800, 6855, 3735));
     Text1->setReadOnly(true);
@@ -233,13 +245,29 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, const std::stri
 
 void Form1::setTextVisible(bool visible)
 {
+    if (visible) {
+        showText1();
+    }
     Text1->setVisible(visible);
 }
 
 void Form1::setText(const std::string& text)
 {
     text1_ = text;
-    Text1->setPlainText(forDisplay(text1_));
+    text1Shown_ = false;
+    // A draw writes the text several times while Text1 is hidden; it is laid
+    // out once, when shown.
+    if (Text1->isVisibleTo(this)) {
+        showText1();
+    }
+}
+
+void Form1::showText1()
+{
+    if (!text1Shown_) {
+        Text1->setPlainText(forDisplay(text1_));
+        text1Shown_ = true;
+    }
 }
 
 std::string Form1::text() const

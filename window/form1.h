@@ -42,6 +42,7 @@ private slots:
 private:
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
+    void showText1();
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box box, bool visible) override;
@@ -62,5 +63,6 @@ private:
     ClickLabel* Label2;
     QPlainTextEdit* Text1;
     std::string text1_ = "Text1";
+    bool text1Shown_ = false; // whether Text1's widget holds text1_
     std::string caption1_;
 };

@@ -131,7 +131,7 @@ void Form1Test::controlTable()
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
-        QCOMPARE(edit->toPlainText(), text);
+        QCOMPARE(w.answer(), text);
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::black));

@@ -1,0 +1,88 @@
+// A four-card draw on the real window (offscreen) with the sample deck's JPEG
+// files, against decoding the same five pictures alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QPushButton>
+
+#include <array>
+#include <memory>
+
+#include "form1.h"
+
+namespace {
+
+// Always draws 21, 20, 19, 18: the synthesis is 15, so five different pictures.
+class CyclingRandom final : public oracle::RandomSource {
+public:
+    void seedFromClock() override {}
+    float next() override
+    {
+        static constexpr std::array<int, 4> kDraws{21, 20, 19, 18};
+        const int d = kDraws[position_++ % kDraws.size()];
+        return (static_cast<float>(d) + 0.5F) / 22.0F;
+    }
+
+private:
+    std::size_t position_ = 0;
+};
+
+void BM_tirer4OnTheWindow(benchmark::State& state)
+{
+    Form1 form(std::make_unique<CyclingRandom>());
+    form.show();
+    QPushButton* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    for (auto _ : state) {
+        tirage4->click();
+        // The repaint that follows a draw is measured by the next benchmark.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (form.answerText().find("synthèse") == std::string::npos) {
+        state.SkipWithError("the draw did not complete; are the sample pictures there?");
+    }
+}
+BENCHMARK(BM_tirer4OnTheWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_tirer4AndRepaint(benchmark::State& state)
+{
+    Form1 form(std::make_unique<CyclingRandom>());
+    form.showMaximized();
+    QPushButton* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    for (auto _ : state) {
+        tirage4->click();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_tirer4AndRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_decodeTheSameFivePictures(benchmark::State& state)
+{
+    const std::array<QString, 5> files{QStringLiteral("vqk21.jpg"), QStringLiteral("vqk20.jpg"),
+                                       QStringLiteral("vqk19.jpg"), QStringLiteral("vqk18.jpg"),
+                                       QStringLiteral("vqk15.jpg")};
+    for (auto _ : state) {
+        for (const QString& file : files) {
+            QImageReader reader(file);
+            QImage image = reader.read();
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+BENCHMARK(BM_decodeTheSameFivePictures)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ORVENDEL_SAMPLE_DECK));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

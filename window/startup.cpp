@@ -1,0 +1,14 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "qt_french.h"
+
+void prepareApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("orvendel"));
+    QApplication::setDesktopFileName(QStringLiteral("orvendel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvendel-64.png")));
+    installQtFrenchTexts(app);
+}
