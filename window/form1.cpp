@@ -207,13 +207,20 @@ void Form1::tirer(int nb)
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
 {
-    QString folder = QDir::currentPath();
-    folder = folder.isEmpty() ? QStringLiteral("(dossier de travail introuvable)") : QDir::toNativeSeparators(folder);
-    const QString message =
-        QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier « %2 » "
-                       "(%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce dossier, puis "
-                       "relancez le tirage.")
-            .arg(QString::fromStdString(failure.file), folder, QString::fromStdString(failure.reason));
+    const QString file = QString::fromStdString(failure.file);
+    const QString folder = QDir::currentPath();
+    QString message;
+    if (folder.isEmpty()) {
+        message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue, car le dossier "
+                                 "de travail du programme n'existe plus (il a été supprimé ou déplacé).\r\nRelancez "
+                                 "le programme depuis le dossier qui contient les images des 22 cartes.")
+                      .arg(file);
+    } else {
+        message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier "
+                                 "« %2 » (%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce "
+                                 "dossier, puis relancez le tirage.")
+                      .arg(file, QDir::toNativeSeparators(folder), QString::fromStdString(failure.reason));
+    }
     setText(message.toStdString());
     setTextVisible(true);
 }

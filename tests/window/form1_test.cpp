@@ -15,58 +15,12 @@
 #include "form1.h"
 #include "qt_french.h"
 #include "scripted_random.h"
+#include "window_driver.h"
 
 using oracle::Box;
 using oracle::testing::ScriptedRandom;
 
-namespace {
-
-const QString kClosingCaption =
-    QStringLiteral("Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.");
-const QString kStartCaption =
-    QStringLiteral("Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.");
-const char* const kBoxNames[] = {"image1", "Image2", "image3", "image4", "image5"};
-
-QString cardText(int card)
-{
-    const auto title = oracle::cardTitle(card);
-    const auto meaning = oracle::cardMeaning(card);
-    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) + QStringLiteral("\r\n") +
-           QString::fromUtf8(meaning.data(), static_cast<qsizetype>(meaning.size()));
-}
-
-// A window whose generator yields the fresh draws given.
-struct Window {
-    explicit Window(std::initializer_list<int> draws = {})
-    {
-        auto scripted = std::make_unique<ScriptedRandom>(ScriptedRandom::draws(draws));
-        random = scripted.get();
-        form = std::make_unique<Form1>(std::move(scripted));
-        form->show();
-    }
-    template <typename T = QWidget> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
-    void click(const char* name) const { QTest::mouseClick(find(name), Qt::LeftButton); }
-    [[nodiscard]] QString answer() const { return QString::fromStdString(form->answerText()); }
-    [[nodiscard]] QStringList shownBoxes() const
-    {
-        QStringList shown;
-        for (const char* name : kBoxNames) {
-            if (find(name)->isVisible()) {
-                shown << QLatin1String(name);
-            }
-        }
-        return shown;
-    }
-    [[nodiscard]] int cardIn(const char* name) const
-    {
-        return FixtureDeck::cardOf(find<QLabel>(name)->pixmap().toImage());
-    }
-
-    ScriptedRandom* random = nullptr;
-    std::unique_ptr<Form1> form;
-};
-
-} // namespace
+using namespace window_testing;
 
 class Form1Test : public QObject {
     Q_OBJECT
