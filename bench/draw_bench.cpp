@@ -16,7 +16,7 @@ public:
     }
     void setTextVisible(bool /*visible*/) override {}
     void setText(const std::string& text) override { text_ = text; }
-    std::string text() const override { return text_; }
+    [[nodiscard]] std::string text() const override { return text_; }
     void setCaption(const std::string& /*caption*/) override {}
 
 private:
@@ -30,7 +30,7 @@ void BM_tirer(benchmark::State& state)
     oracle::Oracle oracle(window, random);
     oracle.ChargeTab();
     const int nb = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto failure = oracle.tirer(nb);
         benchmark::DoNotOptimize(failure);
     }
@@ -42,7 +42,7 @@ void BM_freshDraw(benchmark::State& state)
 {
     oracle::ClockRandom random;
     random.seedFromClock();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(oracle::freshDraw(random.next()));
     }
     state.SetItemsProcessed(state.iterations());

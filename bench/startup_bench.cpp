@@ -48,7 +48,8 @@ double median(std::vector<long long> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    return n % 2 != 0 ? static_cast<double>(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return n % 2 != 0 ? static_cast<double>(values[n / 2])
+                      : static_cast<double>(values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 } // namespace

@@ -26,26 +26,28 @@ long long nowMicroseconds()
 
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(long long start) : start_(start) {}
+    explicit FirstPaint(long long start)
+    {
+        // Reports once the first paint has been flushed to the window.
+        report_.setSingleShot(true);
+        connect(&report_, &QTimer::timeout, [start] {
+            std::printf("%lld\n", nowMicroseconds() - start);
+            std::fflush(stdout);
+            _exit(0);
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            // Report once the paint has been flushed to the window.
-            QTimer::singleShot(0, [start = start_] {
-                std::printf("%lld\n", nowMicroseconds() - start);
-                std::fflush(stdout);
-                _exit(0);
-            });
+        if (event->type() == QEvent::Paint && !report_.isActive()) {
+            report_.start(0);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    long long start_;
-    bool seen_ = false;
+    QTimer report_;
 };
 
 } // namespace

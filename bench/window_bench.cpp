@@ -33,8 +33,8 @@ void BM_tirer4OnTheWindow(benchmark::State& state)
 {
     Form1 form(std::make_unique<CyclingRandom>());
     form.show();
-    QPushButton* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
-    for (auto _ : state) {
+    auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    for ([[maybe_unused]] auto _ : state) {
         tirage4->click();
         // The repaint that follows a draw is measured by the next benchmark.
         state.PauseTiming();
@@ -51,8 +51,8 @@ void BM_tirer4AndRepaint(benchmark::State& state)
 {
     Form1 form(std::make_unique<CyclingRandom>());
     form.showMaximized();
-    QPushButton* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
-    for (auto _ : state) {
+    auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    for ([[maybe_unused]] auto _ : state) {
         tirage4->click();
         QApplication::processEvents();
     }
@@ -64,7 +64,7 @@ void BM_decodeTheSameFivePictures(benchmark::State& state)
     const std::array<QString, 5> files{QStringLiteral("vqk21.jpg"), QStringLiteral("vqk20.jpg"),
                                        QStringLiteral("vqk19.jpg"), QStringLiteral("vqk18.jpg"),
                                        QStringLiteral("vqk15.jpg")};
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         for (const QString& file : files) {
             QImageReader reader(file);
             QImage image = reader.read();

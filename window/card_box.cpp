@@ -37,12 +37,13 @@ void CardBox::mousePressEvent(QMouseEvent* event)
         painter.setPen(QPen(Qt::gray, 3));
         painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
     }
-    QPointer<QDrag> drag = new QDrag(this);
+    auto* drag = new QDrag(this);
     drag->setMimeData(new QMimeData);
     drag->setPixmap(outline);
     drag->setHotSpot(event->position().toPoint());
+    const QPointer<QDrag> stillThere(drag);
     runDrag_(*drag);
-    if (drag) { // Qt may already have disposed of it
-        drag->deleteLater();
+    if (stillThere) { // Qt may already have disposed of it
+        stillThere->deleteLater();
     }
 }

@@ -32,24 +32,22 @@ public:
 
     static const QString kHelpText;
 
-private slots:
+private:
     void Command3_Click();
     void Command2_Click();
     void Command4_Click();
     void Command1_Click();
     void Label2_Click();
-
-private:
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
     void showText1();
 
     // The draw's window operations.
-    void setBoxVisible(oracle::Box box, bool visible) override;
-    std::optional<std::string> loadPicture(oracle::Box box, const std::string& file) override;
+    void setBoxVisible(oracle::Box which, bool visible) override;
+    std::optional<std::string> loadPicture(oracle::Box which, const std::string& file) override;
     void setTextVisible(bool visible) override;
     void setText(const std::string& text) override;
-    std::string text() const override;
+    [[nodiscard]] std::string text() const override;
     void setCaption(const std::string& caption) override;
 
     std::unique_ptr<oracle::RandomSource> random_;

@@ -304,7 +304,7 @@ public:
     }
     void setTextVisible(bool /*visible*/) override {}
     void setText(const std::string& text) override { text_ = text; }
-    std::string text() const override { return text_; }
+    [[nodiscard]] std::string text() const override { return text_; }
     void setCaption(const std::string& /*caption*/) override {}
 
     std::array<int, 5> cards{};

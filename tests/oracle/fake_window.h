@@ -25,7 +25,7 @@ public:
     std::optional<std::string> loadPicture(Box box, const std::string& file) override
     {
         log("load " + std::string(boxName(box)) + " " + file);
-        if (failingFiles.count(file) != 0) {
+        if (failingFiles.contains(file)) {
             return "unreadable";
         }
         loaded[static_cast<std::size_t>(box)] = file;
@@ -37,7 +37,7 @@ public:
         log("set Text1");
         text_ = text;
     }
-    std::string text() const override
+    [[nodiscard]] std::string text() const override
     {
         const_cast<FakeWindow*>(this)->log("read Text1");
         return text_;

@@ -12,6 +12,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "process_memory.h"
 #include "window_driver.h"
 
 using namespace window_testing;
@@ -45,21 +46,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Peak resident memory of this process, in KiB.
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 using Spoil = std::function<void(const QString& path)>;
@@ -139,7 +125,7 @@ void BadPicturesTest::drawStopsAndRecovers()
     }
 
     Window w({3, kBadCard});
-    const long peakBefore = peakKiB();
+    const long peakBefore = processMemoryKiB("VmHWM:");
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"}); // stopped at the second card
     QVERIFY(w.find("Text1")->isVisible());
@@ -150,7 +136,7 @@ void BadPicturesTest::drawStopsAndRecovers()
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(QString::fromStdString(w.form->caption()), kStartCaption);
     // Refused from its header: no picture-sized allocation took place.
-    QVERIFY(peakKiB() - peakBefore < 64 * 1024);
+    QVERIFY(processMemoryKiB("VmHWM:") - peakBefore < 64L * 1024);
 
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (QFileInfo(path).isDir()) {

@@ -9,16 +9,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "card_box.h"
 #include "fixture_deck.h"
 #include "form1.h"
+#include "process_memory.h"
 #include "qt_french.h"
 #include "scripted_random.h"
 #include "window_driver.h"
 
-using oracle::Box;
 using oracle::testing::ScriptedRandom;
 
 using namespace window_testing;
@@ -317,23 +318,38 @@ void Form1Test::drag()
     QCOMPARE(cardBox->geometry(), before);
 }
 
+namespace {
+
+// Runs the application's event loop with the action as its first event, and
+// ends it with status 99 if it is still running after five seconds.
+int execStartingWith(const std::function<void()>& action)
+{
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, action);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    start.start(0);
+    giveUp.start(5000);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
 void Form1Test::finEndsTheEventLoopWithStatusZero()
 {
     FixtureDeck deck;
     Window w({1, 2, 3, 4});
     w.click("Command4");
-    QTimer::singleShot(0, [&] { w.click("Command1"); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // never hang
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(execStartingWith([&] { w.click("Command1"); }), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void Form1Test::closingTheWindowEndsTheEventLoop()
 {
     Window w;
-    QTimer::singleShot(0, [&] { w.form->close(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(execStartingWith([&] { w.form->close(); }), 0);
 }
 
 void Form1Test::accessibleNames()
@@ -352,21 +368,6 @@ void Form1Test::accessibleNames()
 }
 
 namespace {
-
-// Resident memory of this process, in KiB.
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
 
 // Endless four-card draws of 21, 20, 19, 18, then 1, 2, 3, 4, and so on.
 class EndlessRandom final : public oracle::RandomSource {
@@ -390,7 +391,7 @@ void Form1Test::tenThousandDrawsKeepMemoryFlat()
     Form1 form(std::make_unique<EndlessRandom>());
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
-    const auto draws = [&](int count) {
+    const auto drawMany = [&](int count) {
         for (int i = 0; i < count; ++i) {
             tirage4->click();
             if (i % 100 == 0) {
@@ -399,10 +400,10 @@ void Form1Test::tenThousandDrawsKeepMemoryFlat()
         }
         QCoreApplication::processEvents();
     };
-    draws(1000);
-    const long warm = residentKiB();
-    draws(9000);
-    const long after = residentKiB();
+    drawMany(1000);
+    const long warm = processMemoryKiB("VmRSS:");
+    drawMany(9000);
+    const long after = processMemoryKiB("VmRSS:");
     qInfo("resident memory after 1,000 draws: %ld KiB; after 10,000: %ld KiB", warm, after);
     QVERIFY(form.answerText().find("synthèse") != std::string::npos);
     // A leak of one picture per draw would add 9000 x 150 KB; allow for noise only.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <algorithm>
+#include <QFile>
+#include <QList>
+
+// A memory figure of this process from /proc/self/status ("VmRSS:" for the
+// resident memory, "VmHWM:" for its peak), in KiB; -1 when it cannot be read.
+inline long processMemoryKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray key(field);
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(key); });
+    return line == lines.end() ? -1 : line->mid(key.size()).trimmed().split(' ').first().toLong();
+}
