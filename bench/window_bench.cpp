@@ -34,6 +34,8 @@ void BM_tirer4OnTheWindow(benchmark::State& state)
     Form1 form(std::make_unique<CyclingRandom>());
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    tirage4->click(); // the first draw also sets up the text box's font
+    QApplication::processEvents();
     for ([[maybe_unused]] auto _ : state) {
         tirage4->click();
         // The repaint that follows a draw is measured by the next benchmark.
