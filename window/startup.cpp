@@ -8,7 +8,7 @@
 void prepareApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("orvendel"));
-    QApplication::setDesktopFileName(QStringLiteral("orvendel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.orvendel.Orvendel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvendel-64.png")));
     installQtFrenchTexts(app);
 }
