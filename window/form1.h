@@ -25,7 +25,6 @@ public:
     explicit Form1(std::unique_ptr<oracle::RandomSource> random = nullptr, QWidget* parent = nullptr);
     ~Form1() override;
 
-    [[nodiscard]] CardBox* box(oracle::Box which) const;
     // Texts exactly as last set, CR LF included (the widgets show plain line breaks).
     [[nodiscard]] const std::string& answerText() const { return text1_; }
     [[nodiscard]] const std::string& caption() const { return caption1_; }
@@ -38,6 +37,7 @@ private:
     void Command4_Click();
     void Command1_Click();
     void Label2_Click();
+    [[nodiscard]] CardBox* box(oracle::Box which) const;
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
     void showText1();

@@ -39,7 +39,7 @@ public:
     }
     [[nodiscard]] std::string text() const override
     {
-        const_cast<FakeWindow*>(this)->log("read Text1");
+        log("read Text1");
         return text_;
     }
     void setCaption(const std::string& caption) override
@@ -64,11 +64,11 @@ public:
 
     bool recordOps = true;
     std::set<std::string> failingFiles;
-    std::vector<std::string> ops;
+    mutable std::vector<std::string> ops; // reading the text is an operation too
     std::array<std::string, 5> loaded{};
 
 private:
-    void log(std::string op)
+    void log(std::string op) const
     {
         if (recordOps) {
             ops.push_back(std::move(op));
