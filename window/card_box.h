@@ -16,7 +16,6 @@ public:
 
     void setPicture(const QPixmap& picture);
     void setDraggable(bool draggable) { draggable_ = draggable; }
-    [[nodiscard]] bool isDraggable() const { return draggable_; }
 
     // Runs a prepared drag; by default QDrag::exec. Tests put their own here,
     // since a real drag runs its own event loop.
