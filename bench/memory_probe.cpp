@@ -9,7 +9,6 @@
 #include "form1.h"
 #include "process_memory.h"
 
-
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

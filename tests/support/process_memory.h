@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <algorithm>
 #include <QFile>
 #include <QList>
+#include <algorithm>
 
 // A memory figure of this process from /proc/self/status ("VmRSS:" for the
 // resident memory, "VmHWM:" for its peak), in KiB; -1 when it cannot be read.
