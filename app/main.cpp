@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "form1.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "window/form1.h"
 
 int main(int argc, char* argv[])
 {

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "deck.h"
+#include "oracle/deck.h"
 
 int main(int argc, char* argv[])
 {
@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
                          QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
         painter.end();
 
-        const QString name = QStringLiteral("vqk%1.jpg").arg(k, 2, 10, QLatin1Char('0'));
+        const QString name = QString::fromStdString(oracle::pictureFileName(k));
         if (!card.save(folder.filePath(name), "JPEG", 90)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(folder.filePath(name)));
             return 1;

@@ -2,30 +2,17 @@
 
 #include <string>
 
-#include "draw.h"
+#include "oracle/draw.h"
+#include "oracle/oracle.h"
+#include "oracle/random.h"
+#include "support/fake_window.h"
 
 namespace {
 
-// A window that keeps the text (the draw reads it back) and does nothing else.
-class NullWindow final : public oracle::WindowOps {
-public:
-    void setBoxVisible(oracle::Box /*box*/, bool /*visible*/) override {}
-    std::optional<std::string> loadPicture(oracle::Box /*box*/, const std::string& /*file*/) override
-    {
-        return std::nullopt;
-    }
-    void setTextVisible(bool /*visible*/) override {}
-    void setText(const std::string& text) override { text_ = text; }
-    [[nodiscard]] std::string text() const override { return text_; }
-    void setCaption(const std::string& /*caption*/) override {}
-
-private:
-    std::string text_;
-};
-
 void BM_tirer(benchmark::State& state)
 {
-    NullWindow window;
+    oracle::testing::FakeWindow window; // keeps the text and the cards, records nothing
+    window.recordOps = false;
     oracle::ClockRandom random;
     oracle::Oracle oracle(window, random);
     oracle.ChargeTab();

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "form1.h"
-#include "process_memory.h"
+#include "support/process_memory.h"
+#include "window/form1.h"
 
 int main(int argc, char* argv[])
 {

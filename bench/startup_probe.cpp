@@ -12,8 +12,8 @@
 #include <memory>
 #include <unistd.h>
 
-#include "form1.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "window/form1.h"
 
 namespace {
 

@@ -10,28 +10,23 @@
 #include <array>
 #include <memory>
 
-#include "form1.h"
+#include "oracle/deck.h"
+#include "support/scripted_random.h"
+#include "window/form1.h"
 
 namespace {
 
-// Always draws 21, 20, 19, 18: the synthesis is 15, so five different pictures.
-class CyclingRandom final : public oracle::RandomSource {
-public:
-    void seedFromClock() override {}
-    float next() override
-    {
-        static constexpr std::array<int, 4> kDraws{21, 20, 19, 18};
-        const int d = kDraws[position_++ % kDraws.size()];
-        return (static_cast<float>(d) + 0.5F) / 22.0F;
-    }
+using oracle::testing::ScriptedRandom;
 
-private:
-    std::size_t position_ = 0;
-};
+// Always draws 21, 20, 19, 18: the synthesis is 15, so five different pictures.
+ScriptedRandom always21To18()
+{
+    return ScriptedRandom::cycling({21, 20, 19, 18});
+}
 
 void BM_tirer4OnTheWindow(benchmark::State& state)
 {
-    Form1 form(std::make_unique<CyclingRandom>());
+    Form1 form(std::make_unique<ScriptedRandom>(always21To18()));
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     tirage4->click(); // the first draw also sets up the text box's font
@@ -51,7 +46,7 @@ BENCHMARK(BM_tirer4OnTheWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_tirer4AndRepaint(benchmark::State& state)
 {
-    Form1 form(std::make_unique<CyclingRandom>());
+    Form1 form(std::make_unique<ScriptedRandom>(always21To18()));
     form.showMaximized();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     for ([[maybe_unused]] auto _ : state) {
@@ -63,9 +58,11 @@ BENCHMARK(BM_tirer4AndRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_decodeTheSameFivePictures(benchmark::State& state)
 {
-    const std::array<QString, 5> files{QStringLiteral("vqk21.jpg"), QStringLiteral("vqk20.jpg"),
-                                       QStringLiteral("vqk19.jpg"), QStringLiteral("vqk18.jpg"),
-                                       QStringLiteral("vqk15.jpg")};
+    std::array<QString, 5> files;
+    const std::array<int, 5> cards{21, 20, 19, 18, 15};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = QString::fromStdString(oracle::pictureFileName(cards[i]));
+    }
     for ([[maybe_unused]] auto _ : state) {
         for (const QString& file : files) {
             QImageReader reader(file);

@@ -1,7 +1,8 @@
-#include "deck.h"
+#include "oracle/deck.h"
 
-#include <chrono>
 #include <stdexcept>
+
+#include "oracle/random.h"
 
 namespace oracle {
 
@@ -83,22 +84,14 @@ std::string_view cardMeaning(int card)
     return cardData(card).meaning;
 }
 
-void ClockRandom::seed(std::uint64_t value)
+std::string pictureFileName(int card)
 {
-    std::seed_seq sequence{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32U)};
-    engine_.seed(sequence);
-}
-
-void ClockRandom::seedFromClock()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-}
-
-float ClockRandom::next()
-{
-    constexpr float kScale = 1.0F / 16777216.0F; // 2^-24
-    return static_cast<float>(engine_() >> 8U) * kScale;
+    const std::size_t k = tableIndex(card);
+    std::string name = "vqk";
+    name += static_cast<char>('0' + k / 10);
+    name += static_cast<char>('0' + k % 10);
+    name += ".jpg";
+    return name;
 }
 
 void Deck::ChargeTab(RandomSource& random)
@@ -114,13 +107,7 @@ void Deck::ChargeTab(RandomSource& random)
     }
     random.seedFromClock();
     for (int k = 1; k <= kCardCount; ++k) {
-        std::string name = "vqk";
-        if (k < 10) {
-            name += '0';
-        }
-        name += std::to_string(k);
-        name += ".jpg";
-        files_[static_cast<std::size_t>(k)] = std::move(name);
+        files_[static_cast<std::size_t>(k)] = pictureFileName(k);
     }
     loaded_ = true;
 }

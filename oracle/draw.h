@@ -4,15 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "deck.h"
-
 namespace oracle {
 
 // The five card boxes, by role: first (left), second (right), third (top),
 // fourth (bottom), synthesis (far right).
 enum class Box { image1, Image2, image3, image4, image5 };
-
-[[nodiscard]] std::string_view boxName(Box box);
 
 // A picture the window could not put in a box; the draw stopped there.
 struct LoadFailure {
@@ -26,10 +22,10 @@ class WindowOps {
 public:
     virtual ~WindowOps() = default;
     virtual void setBoxVisible(Box box, bool visible) = 0;
-    // Loads the named file (a bare name, looked up in the working directory)
-    // into the box, which takes the picture's size. Returns why it failed,
-    // or nothing when the picture is in the box.
-    [[nodiscard]] virtual std::optional<std::string> loadPicture(Box box, const std::string& file) = 0;
+    // Loads card's picture file (a bare name, looked up in the working
+    // directory) into the box, which takes the picture's size. Returns why it
+    // failed, or nothing when the picture is in the box.
+    [[nodiscard]] virtual std::optional<std::string> loadPicture(Box box, int card, const std::string& file) = 0;
     virtual void setTextVisible(bool visible) = 0;
     virtual void setText(const std::string& text) = 0;
     [[nodiscard]] virtual std::string text() const = 0;
@@ -44,30 +40,5 @@ inline constexpr std::string_view kClosingCaption =
 
 // The synthesis card of a total: totals above 22 become their digit sum, once.
 [[nodiscard]] int reduceTotal(int total);
-
-// The deck, the generator and the draw, as the window holds them.
-class Oracle {
-public:
-    Oracle(WindowOps& window, RandomSource& random);
-
-    void ChargeTab();
-
-    // One consultation with nb = 1, 2 or 4 cards. Returns the picture that
-    // could not be loaded, if any; the draw stops at that picture.
-    [[nodiscard]] std::optional<LoadFailure> tirer(int nb);
-
-    [[nodiscard]] const Deck& deck() const { return deck_; }
-    [[nodiscard]] int Synthese() const { return synthese_; }
-
-private:
-    [[nodiscard]] int drawAvoiding(int first, int second, int third);
-    [[nodiscard]] std::optional<LoadFailure> showCard(Box box, int card);
-    void appendCard(std::string_view heading, int card);
-
-    WindowOps& window_;
-    RandomSource& random_;
-    Deck deck_;
-    int synthese_ = 0;
-};
 
 } // namespace oracle

@@ -1,4 +1,4 @@
-#include "card_box.h"
+#include "window/card_box.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "card_box.h"
-#include "click_label.h"
-#include "picture.h"
+#include "window/card_box.h"
+#include "window/click_label.h"
+#include "window/picture.h"
 
 namespace {
 
@@ -230,7 +230,7 @@ void Form1::setBoxVisible(oracle::Box which, bool visible)
     box(which)->setVisible(visible);
 }
 
-std::optional<std::string> Form1::loadPicture(oracle::Box which, const std::string& file)
+std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const std::string& file)
 {
     PictureRead read = readPicture(QString::fromStdString(file));
     if (read.image.isNull()) {
@@ -238,15 +238,8 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, const std::stri
     }
     CardBox* cardBox = box(which);
     cardBox->setPicture(QPixmap::fromImage(std::move(read.image)));
-    QString name = QString::fromStdString(file);
-    for (int k = 1; k <= oracle::kCardCount; ++k) {
-        if (oracle_.deck().TabFichier(k) == file) {
-            const std::string_view title = oracle::cardTitle(k);
-            name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-            break;
-        }
-    }
-    cardBox->setAccessibleName(name);
+    const std::string_view title = oracle::cardTitle(card);
+    cardBox->setAccessibleName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     return std::nullopt;
 }
 

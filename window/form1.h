@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "draw.h"
+#include "oracle/oracle.h"
+#include "oracle/random.h"
 
 class CardBox;
 class ClickLabel;
@@ -44,7 +45,7 @@ private:
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;
-    std::optional<std::string> loadPicture(oracle::Box which, const std::string& file) override;
+    std::optional<std::string> loadPicture(oracle::Box which, int card, const std::string& file) override;
     void setTextVisible(bool visible) override;
     void setText(const std::string& text) override;
     [[nodiscard]] std::string text() const override;

@@ -5,8 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "deck.h"
-#include "fake_window.h"
+#include "oracle/deck.h"
+#include "oracle/random.h"
+#include "support/scripted_random.h"
 
 namespace oracle {
 namespace {
@@ -84,6 +85,7 @@ TEST(Deck, fileNamesAreVqkTwoDigitsJpg)
         const std::string expected =
             std::string("vqk") + static_cast<char>('0' + k / 10) + static_cast<char>('0' + k % 10) + ".jpg";
         EXPECT_EQ(deck.TabFichier(k), expected);
+        EXPECT_EQ(pictureFileName(k), expected);
     }
 }
 
@@ -93,6 +95,8 @@ TEST(Deck, cardNumbersOutsideOneToTwentyTwoAreRefused)
     EXPECT_THROW((void)deck.TabTexte(0), std::out_of_range);
     EXPECT_THROW((void)deck.TabFichier(23), std::out_of_range);
     EXPECT_THROW((void)cardTitle(-1), std::out_of_range);
+    EXPECT_THROW((void)pictureFileName(0), std::out_of_range);
+    EXPECT_THROW((void)pictureFileName(100), std::out_of_range);
 }
 
 TEST(Deck, chargeTabSeedsOnceAndLaterCallsChangeNothing)

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "draw.h"
-#include "fake_window.h"
+#include "oracle/draw.h"
+#include "oracle/oracle.h"
+#include "oracle/random.h"
+#include "support/fake_window.h"
+#include "support/scripted_random.h"
 
 namespace oracle {
 namespace {
@@ -285,65 +288,6 @@ TEST(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
         chiSquare += diff * diff / expected;
     }
     EXPECT_LT(chiSquare, 60.0);
-}
-
-} // namespace
-} // namespace oracle
-
-namespace oracle {
-namespace {
-
-// Keeps the text (the draw reads it back) and the card of each box.
-class CountingWindow final : public WindowOps {
-public:
-    void setBoxVisible(Box /*box*/, bool /*visible*/) override {}
-    std::optional<std::string> loadPicture(Box box, const std::string& file) override
-    {
-        cards[static_cast<std::size_t>(box)] = (file[3] - '0') * 10 + (file[4] - '0');
-        return std::nullopt;
-    }
-    void setTextVisible(bool /*visible*/) override {}
-    void setText(const std::string& text) override { text_ = text; }
-    [[nodiscard]] std::string text() const override { return text_; }
-    void setCaption(const std::string& /*caption*/) override {}
-
-    std::array<int, 5> cards{};
-
-private:
-    std::string text_;
-};
-
-TEST(LongUse, aMillionDrawsKeepEveryRule)
-{
-    CountingWindow window;
-    ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
-    random.seed(1'000'000);
-    constexpr std::array<int, 3> kSizes{1, 2, 4};
-    for (int i = 0; i < 1'000'000; ++i) {
-        const int nb = kSizes[static_cast<std::size_t>(i % 3)];
-        window.cards = {};
-        ASSERT_FALSE(oracle.tirer(nb));
-        const int c1 = window.cards[0];
-        const int c2 = window.cards[1];
-        const int c3 = window.cards[2];
-        const int c4 = window.cards[3];
-        ASSERT_TRUE(c1 >= 1 && c1 <= 21) << i;
-        if (nb == 1) {
-            ASSERT_EQ(c2 + c3 + c4 + window.cards[4], 0) << i;
-            continue;
-        }
-        ASSERT_TRUE(c2 >= 1 && c2 <= 21 && c2 != c1) << i;
-        if (nb == 4) {
-            ASSERT_TRUE(c3 >= 1 && c3 <= 21 && c3 != c1 && c3 != c2) << i;
-            ASSERT_TRUE(c4 >= 1 && c4 <= 21 && c4 != c1 && c4 != c2 && c4 != c3) << i;
-        }
-        const int total = c1 + c2 + c3 + c4;
-        const int synthesis = window.cards[4];
-        ASSERT_EQ(synthesis, total <= 22 ? total : total / 10 + total % 10) << i;
-        ASSERT_TRUE(synthesis >= 3 && synthesis <= 22) << i;
-    }
 }
 
 } // namespace

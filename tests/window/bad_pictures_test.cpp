@@ -12,8 +12,9 @@
 #include <random>
 #include <unistd.h>
 
-#include "process_memory.h"
-#include "window_driver.h"
+#include "support/fixture_deck.h"
+#include "support/process_memory.h"
+#include "support/window_driver.h"
 
 using namespace window_testing;
 

@@ -3,9 +3,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "fixture_deck.h"
-#include "form1.h"
-#include "scripted_random.h"
+#include "support/fixture_deck.h"
+#include "support/scripted_random.h"
+#include "window/form1.h"
 
 using oracle::testing::ScriptedRandom;
 

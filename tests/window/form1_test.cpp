@@ -2,7 +2,6 @@
 #include <QDrag>
 #include <QFile>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,13 +11,11 @@
 #include <functional>
 #include <memory>
 
-#include "card_box.h"
-#include "fixture_deck.h"
-#include "form1.h"
-#include "process_memory.h"
-#include "qt_french.h"
-#include "scripted_random.h"
-#include "window_driver.h"
+#include "support/fixture_deck.h"
+#include "support/scripted_random.h"
+#include "support/window_driver.h"
+#include "window/card_box.h"
+#include "window/form1.h"
 
 using oracle::testing::ScriptedRandom;
 
@@ -45,9 +42,6 @@ private slots:
     void finEndsTheEventLoopWithStatusZero();
     void closingTheWindowEndsTheEventLoop();
     void accessibleNames();
-    void tenThousandDrawsKeepMemoryFlat();
-    void twoHundredQueuedClicksAreEachHandledInTurn();
-    void qtTextsAreFrench();
 };
 
 void Form1Test::controlTable_data()
@@ -365,88 +359,6 @@ void Form1Test::accessibleNames()
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("La Masturbation."));
     QCOMPARE(w.find("Image2")->accessibleName(), QStringLiteral("L'Orgasme."));
     QCOMPARE(w.find("image5")->accessibleName(), QStringLiteral("Les Fantasmes."));
-}
-
-namespace {
-
-// Endless four-card draws of 21, 20, 19, 18, then 1, 2, 3, 4, and so on.
-class EndlessRandom final : public oracle::RandomSource {
-public:
-    void seedFromClock() override {}
-    float next() override
-    {
-        static constexpr std::array<int, 8> kDraws{21, 20, 19, 18, 1, 2, 3, 4};
-        return ScriptedRandom::forDraw(kDraws[position_++ % kDraws.size()]);
-    }
-
-private:
-    std::size_t position_ = 0;
-};
-
-} // namespace
-
-void Form1Test::tenThousandDrawsKeepMemoryFlat()
-{
-    FixtureDeck deck;
-    Form1 form(std::make_unique<EndlessRandom>());
-    form.show();
-    auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
-    const auto drawMany = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            tirage4->click();
-            if (i % 100 == 0) {
-                QCoreApplication::processEvents(); // paints the window now and then
-            }
-        }
-        QCoreApplication::processEvents();
-    };
-    drawMany(1000);
-    const long warm = processMemoryKiB("VmRSS:");
-    drawMany(9000);
-    const long after = processMemoryKiB("VmRSS:");
-    qInfo("resident memory after 1,000 draws: %ld KiB; after 10,000: %ld KiB", warm, after);
-    QVERIFY(form.answerText().find("synthèse") != std::string::npos);
-    // A leak of one picture per draw would add 9000 x 150 KB; allow for noise only.
-    QVERIFY2(after - warm < 4096, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - warm)));
-}
-
-void Form1Test::twoHundredQueuedClicksAreEachHandledInTurn()
-{
-    FixtureDeck deck;
-    // 200 four-card draws, each of four cards never drawn before in that draw.
-    std::vector<float> values;
-    for (int i = 0; i < 200; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            values.push_back(ScriptedRandom::forDraw(1 + (i + 5 * k) % 21));
-        }
-    }
-    auto scripted = std::make_unique<ScriptedRandom>(values);
-    ScriptedRandom* random = scripted.get();
-    Form1 form(std::move(scripted));
-    form.show();
-    auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
-    const QPointF centre = QRectF(tirage4->rect()).center();
-    for (int i = 0; i < 200; ++i) {
-        QCoreApplication::postEvent(tirage4,
-                                    new QMouseEvent(QEvent::MouseButtonPress, centre, tirage4->mapToGlobal(centre),
-                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(tirage4,
-                                    new QMouseEvent(QEvent::MouseButtonRelease, centre, tirage4->mapToGlobal(centre),
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    }
-    QCOMPARE(random->remaining(), values.size());
-    QCoreApplication::processEvents();
-    QCOMPARE(random->remaining(), std::size_t{0});
-    // The last draw was 1 + (199 + 5k) % 21 for k = 0..3: 11, 16, 21 and 5; 53 gives 8.
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image1"))->accessibleName(),
-             QStringLiteral("Le Sado Masochisme."));
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image5"))->accessibleName(), QStringLiteral("La Satisfaction."));
-}
-
-void Form1Test::qtTextsAreFrench()
-{
-    QVERIFY(installQtFrenchTexts(*QCoreApplication::instance()));
-    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "Select All"), QStringLiteral("Tout sélectionner"));
 }
 
 QTEST_MAIN(Form1Test)

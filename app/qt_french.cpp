@@ -1,4 +1,4 @@
-#include "qt_french.h"
+#include "app/qt_french.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "oracle/deck.h"
+
 // A temporary folder holding 22 card pictures, each one plain colour, that
 // becomes the working directory while the fixture lives.
 class FixtureDeck {
@@ -24,7 +26,7 @@ public:
     FixtureDeck(const FixtureDeck&) = delete;
     FixtureDeck& operator=(const FixtureDeck&) = delete;
 
-    static QString fileName(int card) { return QStringLiteral("vqk%1.jpg").arg(card, 2, 10, QLatin1Char('0')); }
+    static QString fileName(int card) { return QString::fromStdString(oracle::pictureFileName(card)); }
     // Colours far apart, so that JPEG's small errors never confuse two cards.
     static QColor colour(int card) { return QColor::fromHsv((card * 7 % 22) * 16, 255, 120 + card * 6); }
     // The card shown in a picture, by its colour at the centre; 0 when none matches.

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QIcon>
 
-#include "qt_french.h"
+#include "app/qt_french.h"
 
 void prepareApplication(QApplication& app)
 {

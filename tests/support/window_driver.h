@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "fixture_deck.h"
-#include "form1.h"
-#include "scripted_random.h"
+#include "support/fixture_deck.h"
+#include "support/scripted_random.h"
+#include "window/form1.h"
 
 namespace window_testing {
 

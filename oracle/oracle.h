@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "oracle/deck.h"
+#include "oracle/draw.h"
+
+namespace oracle {
+
+class RandomSource;
+
+// The deck, the generator and the draw, as the window holds them.
+class Oracle {
+public:
+    Oracle(WindowOps& window, RandomSource& random);
+
+    void ChargeTab();
+
+    // One consultation with nb = 1, 2 or 4 cards. Returns the picture that
+    // could not be loaded, if any; the draw stops at that picture.
+    [[nodiscard]] std::optional<LoadFailure> tirer(int nb);
+
+    [[nodiscard]] int Synthese() const { return synthese_; }
+
+private:
+    [[nodiscard]] int drawAvoiding(int first, int second, int third);
+    [[nodiscard]] std::optional<LoadFailure> showCard(Box box, int card);
+    void appendCard(std::string_view heading, int card);
+
+    WindowOps& window_;
+    RandomSource& random_;
+    Deck deck_;
+    int synthese_ = 0;
+};
+
+} // namespace oracle
