@@ -1,4 +1,4 @@
-// Resident memory of the real window (offscreen, sample deck) at start, after
+// Resident memory of the real window (offscreen, our deck from the build tree) at start, after
 // 10 four-card draws and after 10,000, with the window repainted after each.
 #include <QApplication>
 #include <QDir>
@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ORVENDEL_SAMPLE_DECK));
+    QDir::setCurrent(QStringLiteral(ORVENDEL_DECK_BUILD_DIR));
     Form1 form;
     form.showMaximized();
     QApplication::processEvents();

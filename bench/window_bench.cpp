@@ -1,4 +1,4 @@
-// A four-card draw on the real window (offscreen) with the sample deck's JPEG
+// A four-card draw on the real window (offscreen) with our deck's JPEG
 // files, against decoding the same five pictures alone.
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_tirer4OnTheWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     if (form.answerText().find("synthèse") == std::string::npos) {
-        state.SkipWithError("the draw did not complete; are the sample pictures there?");
+        state.SkipWithError("the draw did not complete; is the deck rendered in the build tree?");
     }
 }
 BENCHMARK(BM_tirer4OnTheWindow)->Unit(benchmark::kMicrosecond);
@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ORVENDEL_SAMPLE_DECK));
+    QDir::setCurrent(QStringLiteral(ORVENDEL_DECK_BUILD_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

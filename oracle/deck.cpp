@@ -84,12 +84,15 @@ std::string_view cardMeaning(int card)
     return cardData(card).meaning;
 }
 
-std::string pictureFileName(int card)
+std::string pictureFileName(int card, int scale)
 {
     const std::size_t k = tableIndex(card);
     std::string name = "vqk";
     name += static_cast<char>('0' + k / 10);
     name += static_cast<char>('0' + k % 10);
+    if (scale != 1) {
+        name += '@' + std::to_string(scale) + 'x';
+    }
     name += ".jpg";
     return name;
 }

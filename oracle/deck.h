@@ -15,8 +15,9 @@ using CardTable = std::array<std::string, kCardCount + 1>;
 [[nodiscard]] std::string_view cardTitle(int card);
 [[nodiscard]] std::string_view cardMeaning(int card);
 
-// The picture file of a card: "vqk" + its number in two digits + ".jpg".
-[[nodiscard]] std::string pictureFileName(int card);
+// The picture file of a card: "vqk" + its number in two digits + ".jpg"; at
+// scale 2, the double-resolution picture "vqkNN@2x.jpg".
+[[nodiscard]] std::string pictureFileName(int card, int scale = 1);
 
 class RandomSource;
 

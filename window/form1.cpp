@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -70,7 +71,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
-const QString kDeckPicture = QStringLiteral(":/deck.jpg");
+// The card back, compiled in at 1x and 2x; the 2x one is decoded only on a
+// high-density screen.
+QPixmap deckPicture(qreal screenRatio)
+{
+    if (screenRatio > 1) {
+        QPixmap doubled(QStringLiteral(":/deck@2x.jpg"));
+        doubled.setDevicePixelRatio(2);
+        return doubled;
+    }
+    return QPixmap(QStringLiteral(":/deck.jpg"));
+}
 const QString kDeckName = QStringLiteral("Dos de carte");
 
 } // namespace
@@ -130,7 +141,7 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
         {"image4", twips(2520, 3960, 2250, 3750), true, true},
         {"image5", twips(8280, 720, 2250, 3750), true, true},
     }};
-    const QPixmap deck(kDeckPicture);
+    const QPixmap deck = deckPicture(devicePixelRatioF());
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
         cardBox->setGeometry(places[i].place);
@@ -207,7 +218,7 @@ void Form1::tirer(int nb)
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
 {
-    const QString file = QString::fromStdString(failure.file);
+    const QString& file = pictureTried_; // failure.file, or its double-resolution form
     const QString folder = QDir::currentPath();
     QString message;
     if (folder.isEmpty()) {
@@ -232,12 +243,26 @@ void Form1::setBoxVisible(oracle::Box which, bool visible)
 
 std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const std::string& file)
 {
-    PictureRead read = readPicture(QString::fromStdString(file));
+    // On a high-density screen a card's double-resolution picture is used where
+    // there is one; one that is there but unreadable is reported, not replaced.
+    pictureTried_ = QString::fromStdString(file);
+    qreal ratio = 1;
+    if (devicePixelRatioF() > 1) {
+        const QString doubled = QString::fromStdString(oracle::pictureFileName(card, 2));
+        const QFileInfo info(doubled);
+        if (info.exists() || info.isSymLink()) {
+            pictureTried_ = doubled;
+            ratio = 2;
+        }
+    }
+    PictureRead read = readPicture(pictureTried_);
     if (read.image.isNull()) {
         return read.error.toStdString();
     }
+    QPixmap picture = QPixmap::fromImage(std::move(read.image));
+    picture.setDevicePixelRatio(ratio);
     CardBox* cardBox = box(which);
-    cardBox->setPicture(QPixmap::fromImage(std::move(read.image)));
+    cardBox->setPicture(picture);
     const std::string_view title = oracle::cardTitle(card);
     cardBox->setAccessibleName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     return std::nullopt;

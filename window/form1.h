@@ -64,4 +64,5 @@ private:
     std::string text1_ = "Text1";
     bool text1Shown_ = false; // whether Text1's widget holds text1_
     std::string caption1_;
+    QString pictureTried_; // the file the last loadPicture read
 };

@@ -87,6 +87,8 @@ TEST(Deck, fileNamesAreVqkTwoDigitsJpg)
         EXPECT_EQ(deck.TabFichier(k), expected);
         EXPECT_EQ(pictureFileName(k), expected);
     }
+    EXPECT_EQ(pictureFileName(5, 2), "vqk05@2x.jpg");
+    EXPECT_EQ(pictureFileName(22, 2), "vqk22@2x.jpg");
 }
 
 TEST(Deck, cardNumbersOutsideOneToTwentyTwoAreRefused)

@@ -26,7 +26,6 @@ public:
     FixtureDeck(const FixtureDeck&) = delete;
     FixtureDeck& operator=(const FixtureDeck&) = delete;
 
-    static QString fileName(int card) { return QString::fromStdString(oracle::pictureFileName(card)); }
     // Colours far apart, so that JPEG's small errors never confuse two cards.
     static QColor colour(int card) { return QColor::fromHsv((card * 7 % 22) * 16, 255, 120 + card * 6); }
     // The card shown in a picture, by its colour at the centre; 0 when none matches.
@@ -49,7 +48,19 @@ public:
         picture.fill(fill.isValid() ? fill : colour(card));
         picture.save(path(card), "JPEG", 95);
     }
-    [[nodiscard]] QString path(int card) const { return QDir(folder_).filePath(fileName(card)); }
+    // The card's double-resolution picture, vqkNN@2x.jpg: 300 x 500, its colour
+    // with a white top-left pixel block, so that a test can tell it from the 1x one.
+    void write2x(int card) const
+    {
+        QImage picture(300, 500, QImage::Format_RGB32);
+        picture.fill(colour(card));
+        picture.setPixelColor(0, 0, Qt::white);
+        picture.save(path(card, 2), "JPEG", 95);
+    }
+    [[nodiscard]] QString path(int card, int scale = 1) const
+    {
+        return QDir(folder_).filePath(QString::fromStdString(oracle::pictureFileName(card, scale)));
+    }
     [[nodiscard]] const QString& folder() const { return folder_; }
 
 private:

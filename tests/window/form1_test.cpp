@@ -32,6 +32,7 @@ private slots:
     void draws_data();
     void draws();
     void boxTakesThePicturesSizeWithItsCornerInPlace();
+    void doubleResolutionPictureIsNotReadAtScaleOne();
     void helpBeforeAnyDraw();
     void helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt();
     void oneCardAfterFourCardsKeepsTheClosingCaption();
@@ -198,6 +199,20 @@ void Form1Test::boxTakesThePicturesSizeWithItsCornerInPlace()
     w.click("Command2");
     QCOMPARE(w.find("Image2")->geometry(), QRect(328, 64, 100, 180));
     QCOMPARE(w.find("image5")->geometry(), QRect(552, 48, 150, 250)); // card 8
+}
+
+void Form1Test::doubleResolutionPictureIsNotReadAtScaleOne()
+{
+    FixtureDeck deck;
+    QFile broken(deck.path(6, 2));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    Window w({6});
+    w.click("Command3");
+    QCOMPARE(w.shownBoxes(), QStringList{"image1"});
+    QCOMPARE(w.cardIn("image1"), 6);
+    QCOMPARE(w.find<QLabel>("image1")->pixmap().devicePixelRatio(), 1.0);
 }
 
 void Form1Test::helpBeforeAnyDraw()
