@@ -4,17 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScreen>
 
 #include "app/qt_french.h"
 #include "oracle/deck.h"
+#include "window/compiled_picture.h"
 
 void prepareApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("orvendel"));
     QApplication::setDesktopFileName(QStringLiteral("org.orvendel.Orvendel"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-64.png"), QSize(64, 64));
-    icon.addFile(QStringLiteral(":/icon-128.png"), QSize(128, 128));
+    // The icon's pixels are compiled in: no image decoder is loaded at start.
+    QIcon icon(QPixmap::fromImage(
+        compiledPicture(QStringLiteral(":/icon-64.argb32"), QSize(64, 64), QImage::Format_ARGB32_Premultiplied)));
+    if (QGuiApplication::primaryScreen() != nullptr && QGuiApplication::primaryScreen()->devicePixelRatio() > 1) {
+        icon.addPixmap(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icon-128.argb32"), QSize(128, 128),
+                                                          QImage::Format_ARGB32_Premultiplied)));
+    }
     QApplication::setWindowIcon(icon);
     installQtFrenchTexts(app);
 }

@@ -1,13 +1,16 @@
 // Renders our SVG artwork at build time:
 //   render_deck <source dir> <deck dir> <resource dir> <icon dir>
 //     deck/vqkNN.svg   -> <deck dir>/vqkNN.jpg (150 x 250) and vqkNN@2x.jpg (300 x 500)
-//     deck/back.svg    -> <resource dir>/deck.jpg and deck@2x.jpg (the card back)
-//     org.orvendel.Orvendel.svg -> <icon dir>/<n>x<n>/apps/org.orvendel.Orvendel.png
+//     deck/back.svg    -> <resource dir>/deck.rgb32 and deck@2x.rgb32 (the card back,
+//                         as raw pixels compiled into the program), and deck.png
+//     org.orvendel.Orvendel.svg -> <icon dir>/<n>x<n>/apps/org.orvendel.Orvendel.png,
+//                         and <resource dir>/icon-64.argb32 and icon-128.argb32
 //   render_deck --sheet <source dir> <out.png>
 //     a contact sheet of the 22 cards at 1x, in two rows, for the README.
 // Any warning of the SVG renderer (an element it does not draw, say) fails the
 // run, so that what the build makes is what the sources show.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -54,6 +57,20 @@ QImage render(const QString& svg, QSize size, QImage::Format format, const QColo
     return image;
 }
 
+// The pixels alone, row after row, as QImage holds them: the program makes a
+// QImage over them without decoding anything.
+bool saveRaw(const QImage& image, const QString& path)
+{
+    QFile file(path);
+    const auto size = static_cast<qint64>(image.sizeInBytes());
+    if (image.isNull() || image.bytesPerLine() != image.width() * 4 || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(image.constBits()), size) != size) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 bool save(const QImage& image, const QString& path, const char* format)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -81,17 +98,20 @@ bool renderAll(const QDir& source, const QDir& deck, const QDir& resources, cons
         }
     }
     const QString back = source.filePath(QStringLiteral("deck/back.svg"));
-    ok = save(render(back, kCardSize, QImage::Format_RGB32, Qt::black), resources.filePath(QStringLiteral("deck.jpg")),
-              "JPEG") &&
-         ok;
-    ok = save(render(back, kCardSize * 2, QImage::Format_RGB32, Qt::black),
-              resources.filePath(QStringLiteral("deck@2x.jpg")), "JPEG") &&
+    const QImage back1x = render(back, kCardSize, QImage::Format_RGB32, Qt::black);
+    ok = save(back1x, resources.filePath(QStringLiteral("deck.png")), "PNG") && ok;
+    ok = saveRaw(back1x, resources.filePath(QStringLiteral("deck.rgb32"))) && ok;
+    ok = saveRaw(render(back, kCardSize * 2, QImage::Format_RGB32, Qt::black),
+                 resources.filePath(QStringLiteral("deck@2x.rgb32"))) &&
          ok;
     const QString icon = source.filePath(kIconName + QStringLiteral(".svg"));
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString path = icons.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(kIconName));
-        ok = save(render(icon, QSize(size, size), QImage::Format_ARGB32_Premultiplied, Qt::transparent), path, "PNG") &&
-             ok;
+        const QImage picture = render(icon, QSize(size, size), QImage::Format_ARGB32_Premultiplied, Qt::transparent);
+        ok = save(picture, path, "PNG") && ok;
+        if (size == 64 || size == 128) {
+            ok = saveRaw(picture, resources.filePath(QStringLiteral("icon-%1.argb32").arg(size))) && ok;
+        }
     }
     return ok;
 }

@@ -10,6 +10,7 @@
 
 #include "window/card_box.h"
 #include "window/click_label.h"
+#include "window/compiled_picture.h"
 #include "window/picture.h"
 
 namespace {
@@ -71,17 +72,18 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
-// The card back, compiled in at 1x and 2x; the 2x one is decoded only on a
+// The card back, compiled in at 1x and 2x; the 2x one is prepared only on a
 // high-density screen.
 QPixmap deckPicture(qreal screenRatio)
 {
-    if (screenRatio > 1) {
-        QPixmap doubled(QStringLiteral(":/deck@2x.jpg"));
-        doubled.setDevicePixelRatio(2);
-        return doubled;
-    }
-    return QPixmap(QStringLiteral(":/deck.jpg"));
+    const int scale = screenRatio > 1 ? 2 : 1;
+    QPixmap back = QPixmap::fromImage(
+        compiledPicture(scale == 2 ? QStringLiteral(":/deck@2x.rgb32") : QStringLiteral(":/deck.rgb32"),
+                        QSize(150, 250) * scale, QImage::Format_RGB32));
+    back.setDevicePixelRatio(scale);
+    return back;
 }
+
 const QString kDeckName = QStringLiteral("Dos de carte");
 
 } // namespace

@@ -37,6 +37,7 @@ void StartupTest::namesAndIcon()
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("orvendel"));
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.orvendel.Orvendel"));
     QVERIFY(!QApplication::windowIcon().isNull());
+    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
 }
 
 void StartupTest::workingFolder_data()

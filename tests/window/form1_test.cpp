@@ -91,8 +91,9 @@ void Form1Test::controlTable()
         QCOMPARE(edit->palette().color(QPalette::Text), textColour);
     } else if (auto* cardBox = qobject_cast<CardBox*>(control)) {
         QCOMPARE(cardBox->frameShape(), QFrame::NoFrame);
-        QCOMPARE(cardBox->pixmap().toImage(),
-                 QImage(QStringLiteral(":/deck.jpg")).convertToFormat(cardBox->pixmap().toImage().format()));
+        // The card back as the build rendered it from assets/deck/back.svg.
+        const QImage shown = cardBox->pixmap().toImage();
+        QCOMPARE(shown, QImage(QStringLiteral(ORVENDEL_CARD_BACK_PNG)).convertToFormat(shown.format()));
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         QCOMPARE(label->text(), text);
         QCOMPARE(label->palette().color(QPalette::WindowText), textColour);
