@@ -1,0 +1,95 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral("Usage : orvendel [DOSSIER]\n"
+                          "Consulte un oracle de 22 cartes sur l'amour et la sexualité.\n"
+                          "\n"
+                          "  DOSSIER        dossier d'où lire les images des cartes, vqk01.jpg à vqk22.jpg\n"
+                          "                 (par défaut le dossier courant ; s'il ne contient aucune carte,\n"
+                          "                 le jeu installé avec le programme)\n"
+                          "  -h, --help     affiche cette aide\n"
+                          "  -v, --version  affiche la version\n"
+                          "\n"
+                          "Les options de Qt (-platform, -style, etc.) sont aussi acceptées.\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("orvendel " ORVENDEL_VERSION "\n");
+}
+
+CommandLine::Action earlyAction(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "-h" || arg == "--help" || arg == "-help") {
+            return CommandLine::Action::Help;
+        }
+        if (arg == "-v" || arg == "--version" || arg == "-version") {
+            return CommandLine::Action::Version;
+        }
+    }
+    return CommandLine::Action::Run;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), kVersion}));
+    parser.addPositionalArgument(QStringLiteral("DOSSIER"), {});
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        line.action = CommandLine::Action::Error;
+        line.error = QStringLiteral("orvendel : option inconnue : « %1 »").arg(parser.unknownOptionNames().join(u' '));
+        return line;
+    }
+    if (parser.isSet(kHelp)) {
+        line.action = CommandLine::Action::Help;
+    } else if (parser.isSet(kVersion)) {
+        line.action = CommandLine::Action::Version;
+    } else if (parser.positionalArguments().size() > 1) {
+        line.action = CommandLine::Action::Error;
+        line.error = QStringLiteral("orvendel : un seul dossier à la fois");
+    } else if (!parser.positionalArguments().isEmpty()) {
+        line.folder = parser.positionalArguments().first();
+    }
+    return line;
+}
+
+QString enterFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        return QStringLiteral("orvendel : le dossier « %1 » n'existe pas").arg(folder);
+    }
+    if (!info.isDir()) {
+        return QStringLiteral("orvendel : « %1 » n'est pas un dossier").arg(folder);
+    }
+    if (::chdir(QFile::encodeName(folder).constData()) != 0) {
+        const int error = errno;
+        return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2")
+            .arg(folder, error == EACCES ? QStringLiteral("permission refusée") : qt_error_string(error));
+    }
+    return {};
+}

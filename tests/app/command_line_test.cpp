@@ -1,0 +1,147 @@
+// The command line: orvendel [DOSSIER], --help, --version.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "app/command_line.h"
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+    void texts();
+    void enterFolder_data();
+    void enterFolder();
+};
+
+void CommandLineTest::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");
+
+    using A = CommandLine::Action;
+    QTest::newRow("nothing") << QStringList{} << A::Run << ""
+                             << "";
+    QTest::newRow("folder") << QStringList{"/tmp/mes cartes"} << A::Run << "/tmp/mes cartes"
+                            << "";
+    QTest::newRow("--help") << QStringList{"--help"} << A::Help << ""
+                            << "";
+    QTest::newRow("-h") << QStringList{"-h"} << A::Help << ""
+                        << "";
+    QTest::newRow("--version") << QStringList{"--version"} << A::Version << ""
+                               << "";
+    QTest::newRow("-v with a folder") << QStringList{"x", "-v"} << A::Version << ""
+                                      << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << A::Error << ""
+                                    << "orvendel : option inconnue : « bogus »";
+    QTest::newRow("two folders") << QStringList{"a", "b"} << A::Error << ""
+                                 << "orvendel : un seul dossier à la fois";
+    QTest::newRow("folder after --") << QStringList{"--", "-v"} << A::Run << "-v"
+                                     << "";
+}
+
+void CommandLineTest::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+
+    const CommandLine line = parseCommandLine(QStringList{"orvendel"} + arguments);
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.folder, folder);
+    QCOMPARE(line.error, error);
+}
+
+void CommandLineTest::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+
+    using A = CommandLine::Action;
+    QTest::newRow("none") << QList<QByteArray>{} << A::Run;
+    QTest::newRow("--help after Qt's options") << QList<QByteArray>{"-platform", "xcb", "--help"} << A::Help;
+    QTest::newRow("--version") << QList<QByteArray>{"--version"} << A::Version;
+    QTest::newRow("-v") << QList<QByteArray>{"dossier", "-v"} << A::Version;
+    QTest::newRow("after --") << QList<QByteArray>{"--", "--help"} << A::Run;
+    QTest::newRow("folder") << QList<QByteArray>{"/tmp"} << A::Run;
+}
+
+void CommandLineTest::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(CommandLine::Action, action);
+
+    std::vector<const char*> argv{"orvendel"};
+    for (const QByteArray& argument : arguments) {
+        argv.push_back(argument.constData());
+    }
+    QCOMPARE(earlyAction(static_cast<int>(argv.size()), argv.data()), action);
+}
+
+void CommandLineTest::texts()
+{
+    QVERIFY(versionText().startsWith(QStringLiteral("orvendel ")));
+    QVERIFY(versionText().endsWith(u'\n'));
+    QVERIFY(QStringLiteral("orvendel " ORVENDEL_VERSION "\n") == versionText());
+    QVERIFY(usageText().startsWith(QStringLiteral("Usage : orvendel [DOSSIER]\n")));
+    QVERIFY(usageText().contains(QStringLiteral("--version")));
+}
+
+void CommandLineTest::enterFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("good folder") << "folder"
+                                 << "";
+    QTest::newRow("missing") << "missing"
+                             << "orvendel : le dossier « %1 » n'existe pas";
+    QTest::newRow("a file") << "file"
+                            << "orvendel : « %1 » n'est pas un dossier";
+    QTest::newRow("cannot be entered") << "locked"
+                                       << "orvendel : impossible d'entrer dans le dossier « %1 » : permission refusée";
+}
+
+void CommandLineTest::enterFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    if (kind == QLatin1String("locked") && geteuid() == 0) {
+        QSKIP("running as root, every folder can be entered");
+    }
+    const QString before = QDir::currentPath();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mes cartes"));
+    if (kind == QLatin1String("folder") || kind == QLatin1String("locked")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (kind == QLatin1String("locked")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    }
+
+    const QString why = ::enterFolder(path);
+    const QString now = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(before));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(why, message.isEmpty() ? QString() : message.arg(path));
+    QCOMPARE(now, message.isEmpty() ? QFileInfo(path).canonicalFilePath() : before);
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "command_line_test.moc"
