@@ -63,7 +63,8 @@ bool saveRaw(const QImage& image, const QString& path)
 {
     QFile file(path);
     const auto size = static_cast<qint64>(image.sizeInBytes());
-    if (image.isNull() || image.bytesPerLine() != image.width() * 4 || !file.open(QIODevice::WriteOnly) ||
+    if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(image.width()) * 4 ||
+        !file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(image.constBits()), size) != size) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
