@@ -15,10 +15,10 @@ CardBox::CardBox(const QString& name, QWidget* parent) : QLabel(parent)
     runDrag_ = [](QDrag& drag) { return drag.exec(Qt::MoveAction); };
 }
 
-void CardBox::setPicture(const QPixmap& picture)
+void CardBox::setPicture(const QPixmap& picture, QSize size)
 {
     setPixmap(picture);
-    resize(picture.deviceIndependentSize().toSize());
+    resize(size.isValid() ? size : picture.deviceIndependentSize().toSize());
 }
 
 void CardBox::mousePressEvent(QMouseEvent* event)

@@ -14,7 +14,9 @@ class CardBox : public QLabel {
 public:
     explicit CardBox(const QString& name, QWidget* parent);
 
-    void setPicture(const QPixmap& picture);
+    // The box takes the given size, by default the picture's; a picture of
+    // which only the part that can be on screen was read is smaller.
+    void setPicture(const QPixmap& picture, QSize size = {});
     void setDraggable(bool draggable) { draggable_ = draggable; }
 
     // Runs a prepared drag; by default QDrag::exec. Tests put their own here,

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "window/card_box.h"
 #include "window/click_label.h"
@@ -221,9 +222,9 @@ void Form1::tirer(int nb)
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
 {
     const QString& file = pictureTried_; // failure.file, or its double-resolution form
-    const QString folder = QDir::currentPath();
+    const std::optional<QString> folder = workingFolder();
     QString message;
-    if (folder.isEmpty()) {
+    if (!folder) {
         message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue, car le dossier "
                                  "de travail du programme n'existe plus (il a été supprimé ou déplacé).\r\nRelancez "
                                  "le programme depuis le dossier qui contient les images des 22 cartes.")
@@ -232,7 +233,8 @@ void Form1::showLoadFailure(const oracle::LoadFailure& failure)
         message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier "
                                  "« %2 » (%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce "
                                  "dossier, puis relancez le tirage.")
-                      .arg(file, QDir::toNativeSeparators(folder), QString::fromStdString(failure.reason));
+                      .arg(file, folder->isEmpty() ? QStringLiteral(".") : QDir::toNativeSeparators(*folder),
+                           QString::fromStdString(failure.reason));
     }
     setText(message.toStdString());
     setTextVisible(true);
@@ -257,14 +259,17 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const
             ratio = 2;
         }
     }
-    PictureRead read = readPicture(pictureTried_);
+    // Only what a box can show on screen is decoded: at most the whole desktop,
+    // in the picture's own pixels.
+    const QSize desktop = screen() != nullptr ? screen()->virtualSize() : QSize(4096, 4096);
+    PictureRead read = readPicture(pictureTried_, (QSizeF(desktop) * ratio).toSize());
     if (read.image.isNull()) {
         return read.error.toStdString();
     }
     QPixmap picture = QPixmap::fromImage(std::move(read.image));
     picture.setDevicePixelRatio(ratio);
     CardBox* cardBox = box(which);
-    cardBox->setPicture(picture);
+    cardBox->setPicture(picture, (QSizeF(read.size) / ratio).toSize());
     const std::string_view title = oracle::cardTitle(card);
     cardBox->setAccessibleName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     return std::nullopt;

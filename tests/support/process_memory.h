@@ -18,3 +18,11 @@ inline long processMemoryKiB(const char* field)
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(key); });
     return line == lines.end() ? -1 : line->mid(key.size()).trimmed().split(' ').first().toLong();
 }
+
+// Sets the peak ("VmHWM:") back to the resident memory now, so that a peak
+// measured afterwards is that of what follows; false where Linux refuses it.
+inline bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}

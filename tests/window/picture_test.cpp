@@ -1,0 +1,161 @@
+// Reading a card picture: what the JPEG markers tell before decoding, the part
+// of a large picture that is decoded, and photos stored on their side.
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string_view>
+
+#include "support/hostile_pictures.h"
+#include "window/jpeg_layout.h"
+#include "window/picture.h"
+
+class PictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void jpegLayout_data();
+    void jpegLayout();
+    void onlyTheVisiblePartIsDecoded();
+    void photosAreShownUpright_data();
+    void photosAreShownUpright();
+    void progressiveWithinTheLimitsIsShown();
+
+private:
+    QString write(const QByteArray& bytes);
+    QTemporaryDir dir_;
+    int files_ = 0;
+};
+
+QString PictureTest::write(const QByteArray& bytes)
+{
+    const QString path = dir_.filePath(QStringLiteral("picture%1.jpg").arg(++files_));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void PictureTest::jpegLayout_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("scans");
+    QTest::addColumn<qint64>("keptMetadata");
+
+    const QByteArray baseline = hostile::encode(hostile::pattern({150, 250}));
+    const QByteArray progressive = hostile::encode(hostile::pattern({150, 250}), true);
+    const int progressiveScans = static_cast<int>(progressive.count(QByteArray("\xFF\xDA", 2)));
+    QTest::newRow("baseline") << baseline << true << false << QSize(150, 250) << 1 << qint64(0);
+    QTest::newRow("progressive") << progressive << true << true << QSize(150, 250) << progressiveScans << qint64(0);
+    QTest::newRow("3000 scans") << hostile::withScans(progressive, 3000) << true << true << QSize(150, 250) << 3000
+                                << qint64(0);
+    // Each comment segment of 65533 bytes is counted with its length field.
+    QTest::newRow("comments") << hostile::withPadding(baseline, 3 * 65533, 0xFE) << true << false << QSize(150, 250)
+                              << 1 << qint64(3 * 65535);
+    QTest::newRow("APP1") << hostile::withPadding(baseline, 1000, 0xE1) << true << false << QSize(150, 250) << 1
+                          << qint64(1002);
+    QTest::newRow("APP15, which Qt skips")
+        << hostile::withPadding(baseline, 200000, 0xEF) << true << false << QSize(150, 250) << 1 << qint64(0);
+    QTest::newRow("cut before the scan") << baseline.left(baseline.indexOf(QByteArray("\xFF\xDA", 2))) << false << false
+                                         << QSize(150, 250) << 0 << qint64(0);
+    QTest::newRow("cut in a length") << baseline.left(21) << false << false << QSize() << 0 << qint64(0);
+    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << false << false << QSize() << 0 << qint64(0);
+    QTest::newRow("start only") << QByteArray("\xFF\xD8\xFF\xD9", 4) << false << false << QSize() << 0 << qint64(0);
+}
+
+void PictureTest::jpegLayout()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, complete);
+    QFETCH(bool, progressive);
+    QFETCH(QSize, size);
+    QFETCH(int, scans);
+    QFETCH(qint64, keptMetadata);
+
+    const JpegLayout layout =
+        readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QCOMPARE(layout.complete, complete);
+    QCOMPARE(layout.progressive, progressive);
+    if (size.isValid()) {
+        QCOMPARE(QSize(layout.width, layout.height), size);
+        // 4:2:0, as Qt writes: 19 x 32 luma blocks and 10 x 16 for each chroma.
+        QCOMPARE(layout.blocks, qint64(19 * 32 + 2 * 10 * 16));
+    }
+    QCOMPARE(layout.scans, scans);
+    QCOMPARE(layout.keptMetadata, keptMetadata);
+}
+
+void PictureTest::onlyTheVisiblePartIsDecoded()
+{
+    const QImage whole = hostile::pattern({1600, 1200});
+    const QString path = write(hostile::encode(whole, false, 95));
+    const PictureRead read = readPicture(path, {500, 300});
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.size, QSize(1600, 1200));
+    QCOMPARE(read.image.size(), QSize(500, 300));
+    const QImage reference = QImage(path).copy(0, 0, 500, 300).convertToFormat(read.image.format());
+    for (const QPoint p : {QPoint(10, 10), QPoint(250, 150), QPoint(499, 299), QPoint(130, 64)}) {
+        const QColor a = read.image.pixelColor(p);
+        const QColor b = reference.pixelColor(p);
+        QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 24,
+                 qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
+    }
+    // A picture smaller than what can be seen is read whole.
+    const PictureRead small = readPicture(path, {4000, 4000});
+    QCOMPARE(small.image.size(), QSize(1600, 1200));
+}
+
+void PictureTest::photosAreShownUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QTest::addRow("EXIF orientation %d", orientation) << orientation;
+    }
+}
+
+void PictureTest::photosAreShownUpright()
+{
+    QFETCH(int, orientation);
+    // Stored 640 x 400; orientations 5 to 8 turn it a quarter, to 400 x 640.
+    const QString path =
+        write(hostile::withOrientation(hostile::encode(hostile::pattern({640, 400}), false, 95), orientation));
+    QImageReader whole(path);
+    whole.setAutoTransform(true);
+    const QImage upright = whole.read();
+    const QSize expected = orientation >= 5 ? QSize(400, 640) : QSize(640, 400);
+    QCOMPARE(upright.size(), expected);
+
+    const QSize visible(300, 180);
+    const PictureRead read = readPicture(path, visible);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.size, expected);
+    QCOMPARE(read.image.size(), visible);
+    // The part read alone is the top-left part of the upright whole.
+    const QImage reference = upright.copy(QRect(QPoint(0, 0), visible)).convertToFormat(read.image.format());
+    int worst = 0;
+    for (int y = 0; y < visible.height(); y += 7) {
+        for (int x = 0; x < visible.width(); x += 7) {
+            const QColor a = read.image.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            worst = std::max(worst, qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()));
+        }
+    }
+    QVERIFY2(worst < 40, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+}
+
+void PictureTest::progressiveWithinTheLimitsIsShown()
+{
+    // 200 scans of a small picture: within both the scan and the work limits.
+    const QByteArray bytes = hostile::withScans(hostile::encode(hostile::pattern({160, 160}), true), 200);
+    const PictureRead read = readPicture(write(bytes), {800, 600});
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.image.size(), QSize(160, 160));
+}
+
+QTEST_MAIN(PictureTest)
+#include "picture_test.moc"
