@@ -48,7 +48,8 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (active_ != nullptr && QThread::currentThread() == active_->thread_ && type == QtWarningMsg) {
+        if (active_ != nullptr && QThread::currentThread() == active_->thread_ && type != QtCriticalMsg &&
+            type != QtFatalMsg) {
             active_->messages_.append(message);
         } else if (active_ != nullptr && active_->previous_ != nullptr) {
             active_->previous_(type, context, message);
@@ -132,20 +133,23 @@ QString readBytes(const QByteArray& path, QByteArray& bytes)
         ::close(fd);
         return QStringLiteral("ce n'est pas un fichier ordinaire");
     }
+    if (info.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return QStringLiteral("le fichier est trop gros pour une carte (au plus %1 Mo)").arg(megabytes(kMaxFileBytes));
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return QStringLiteral("le fichier ne peut pas être ouvert (%1)").arg(file.errorString());
     }
-    bytes = file.read(kMaxFileBytes + 1);
+    // As many bytes as the file holds now; a file that grows meanwhile is read
+    // up to that size only.
+    bytes = file.read(info.st_size);
     if (file.error() != QFileDevice::NoError) {
         return QStringLiteral("le fichier ne peut pas être lu (%1)").arg(file.errorString());
     }
     if (bytes.isEmpty()) {
         return QStringLiteral("le fichier est vide");
-    }
-    if (bytes.size() > kMaxFileBytes) {
-        return QStringLiteral("le fichier est trop gros pour une carte (au plus %1 Mo)").arg(megabytes(kMaxFileBytes));
     }
     return {};
 }
@@ -221,6 +225,7 @@ PictureRead readPicture(const QString& path, QSize visible)
     }
 
     limitJpegLibraryMemory();
+    const DecoderMessages messages; // from the header on
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // Any picture format that Qt recognises by its content is accepted, even
@@ -257,7 +262,6 @@ PictureRead readPicture(const QString& path, QSize visible)
                           .arg(kMaxWholePixels / (1024 * 1024)));
     }
 
-    DecoderMessages messages;
     QImage image = reader.read();
     if (image.isNull()) {
         return failed(messages.contains(QLatin1String("backing store"))

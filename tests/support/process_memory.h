@@ -5,6 +5,14 @@
 #include <QList>
 #include <algorithm>
 
+// Whether resident memory tells what the program holds: AddressSanitizer
+// keeps freed memory in quarantine, so there it does not.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+inline constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 // A memory figure of this process from /proc/self/status ("VmRSS:" for the
 // resident memory, "VmHWM:" for its peak), in KiB; -1 when it cannot be read.
 inline long processMemoryKiB(const char* field)

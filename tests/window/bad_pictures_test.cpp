@@ -5,16 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <functional>
 #include <random>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "support/fixture_deck.h"
+#include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/window_driver.h"
+#include "window/picture.h"
 
 using namespace window_testing;
 
@@ -51,6 +59,19 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 using Spoil = std::function<void(const QString& path)>;
 
+// A socket bound at path; it stays there when the descriptor is closed.
+void bindSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName()); // short: relative to the working folder
+    std::copy(name.begin(), name.end(), address.sun_path);
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Spoil)
@@ -66,6 +87,9 @@ private slots:
     void folderWithBlanksAndAccents();
     void workingFolderDeletedWhileRunning();
     void replacedFileShowsTheNewPicture();
+    void largePicturesShowTheirVisiblePartAtTheirFullSize();
+    void pictureWithSegmentsQtSkipsIsShown();
+    void workingFolderBeyondThePathLimit();
 };
 
 void BadPicturesTest::drawStopsAndRecovers_data()
@@ -108,6 +132,47 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("no read permission") << Spoil([](const QString& p) {
         QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
     }) << "droits d'accès";
+    QTest::newRow("in a folder that cannot be searched") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        QVERIFY(QDir().mkdir(QStringLiteral("ferme")));
+        QFile(QStringLiteral("ferme/vqk05.jpg")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(QStringLiteral("ferme/vqk05.jpg"), p));
+        QVERIFY(QFile::setPermissions(QStringLiteral("ferme"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }) << "ou son dossier ne peut pas être lu";
+    QTest::newRow("FIFO") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    }) << "tube nommé";
+    QTest::newRow("socket") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        bindSocket(p);
+    }) << "socket";
+    QTest::newRow("device, through a link") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), p));
+    }) << "périphérique";
+    QTest::newRow("link to itself") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        QVERIFY(QFile::link(QFileInfo(p).fileName(), p));
+    }) << "tourne en boucle";
+    QTest::newRow("file of 40 MB") << Spoil([](const QString& p) {
+        QFile file(p);
+        QVERIFY(file.resize(40LL * 1024 * 1024)); // sparse: nothing written
+    }) << "trop gros pour une carte (40.0 Mo ; au plus 32.0 Mo)";
+    QTest::newRow("progressive JPEG of 3000 scans") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({600, 600}), true), 3000));
+    }) << "trop de passes (3000 ; au plus 256)";
+    QTest::newRow("progressive JPEG too heavy") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
+    }) << "progressive est trop lourde à décoder (2800 × 2800 pixels en 10 passes)";
+    QTest::newRow("JPEG with 8 MB of comments") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 8LL * 1024 * 1024, 0xFE));
+    }) << "trop de métadonnées";
+    QTest::newRow("PNG of 2100 x 2100") << Spoil([](const QString& p) {
+        QImage picture(2100, 2100, QImage::Format_Grayscale8);
+        picture.fill(0);
+        QVERIFY(picture.save(p, "PNG"));
+    }) << "trop grande pour son format (2100 × 2100 pixels";
 }
 
 void BadPicturesTest::drawStopsAndRecovers()
@@ -115,7 +180,8 @@ void BadPicturesTest::drawStopsAndRecovers()
     QFETCH(Spoil, spoil);
     QFETCH(QString, reason);
 
-    if (QByteArray(QTest::currentDataTag()) == "no read permission" && geteuid() == 0) {
+    const QByteArray tag = QTest::currentDataTag();
+    if ((tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0) {
         QSKIP("running as root, every file is readable");
     }
     FixtureDeck deck;
@@ -126,7 +192,8 @@ void BadPicturesTest::drawStopsAndRecovers()
     }
 
     Window w({3, kBadCard});
-    const long peakBefore = processMemoryKiB("VmHWM:");
+    QVERIFY(resetPeakMemory());
+    const long before = processMemoryKiB("VmRSS:");
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"}); // stopped at the second card
     QVERIFY(w.find("Text1")->isVisible());
@@ -136,11 +203,14 @@ void BadPicturesTest::drawStopsAndRecovers()
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(QString::fromStdString(w.form->caption()), kStartCaption);
-    // Refused from its header: no picture-sized allocation took place.
-    QVERIFY(processMemoryKiB("VmHWM:") - peakBefore < 64L * 1024);
+    // Refused before decoding: what was read, at most, and nothing the size of a picture.
+    const long peak = processMemoryKiB("VmHWM:") - before;
+    QVERIFY2(peak < 48L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
 
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (QFileInfo(path).isDir()) {
+    QFile::setPermissions(QStringLiteral("ferme"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
         QVERIFY(QDir(path).removeRecursively());
     } else {
         QFile::remove(path);
@@ -152,6 +222,10 @@ void BadPicturesTest::drawStopsAndRecovers()
     QCOMPARE(w.cardIn("Image2"), kBadCard);
     QCOMPARE(w.cardIn("image5"), 8);
     QVERIFY(w.answer().startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\r\n")));
+    // What the bad file took is given back.
+    const long held = processMemoryKiB("VmRSS:") - before;
+    QVERIFY2(held < 8L * 1024 || !kResidentMemoryIsMeaningful,
+             qPrintable(QStringLiteral("%1 KiB still held after a good draw").arg(held)));
 }
 
 void BadPicturesTest::otherPictureFormatsUnderTheJpgNameAreShown_data()
@@ -217,6 +291,76 @@ void BadPicturesTest::replacedFileShowsTheNewPicture()
     deck.write(6, {150, 250}, FixtureDeck::colour(13));
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 13);
+}
+
+void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
+{
+    FixtureDeck deck;
+    {
+        const QByteArray photo = hostile::encode(hostile::pattern({4000, 6000}), false, 85);
+        for (int card : {21, 20, 19, 18, 15}) {
+            writeBytes(deck.path(card), photo);
+        }
+    }
+    Window w({21, 20, 19, 18});
+    QVERIFY(resetPeakMemory());
+    const long before = processMemoryKiB("VmRSS:");
+    w.click("Command4");
+    const long peak = processMemoryKiB("VmHWM:") - before;
+    qInfo("four-card draw of 4000 x 6000 pictures: peak %ld KiB above the start", peak);
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image3", "image4", "image5"}));
+    for (const char* name : kBoxNames) {
+        auto* box = w.find<QLabel>(name);
+        QCOMPARE(box->size(), QSize(4000, 6000));
+        // Only what the screen can show was decoded: the desktop's size.
+        QCOMPARE(box->pixmap().size(), box->screen()->virtualSize());
+    }
+    // The visible part is the picture's own top-left corner.
+    const QImage shown = w.find<QLabel>("Image2")->pixmap().toImage();
+    QVERIFY(qAbs(QColor(shown.pixel(20, 20)).hue() - QColor(Qt::yellow).hue()) < 10);
+    QVERIFY2(peak < 100L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
+}
+
+void BadPicturesTest::pictureWithSegmentsQtSkipsIsShown()
+{
+    FixtureDeck deck;
+    // 20 MB of APP15 segments: the decoder skips them without keeping them.
+    writeBytes(deck.path(kBadCard), hostile::withPadding(jpegBytes({150, 250}, false), 20LL * 1024 * 1024, 0xEF));
+    Window w({3, kBadCard});
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QCOMPARE(w.cardIn("Image2"), kBadCard);
+}
+
+void BadPicturesTest::workingFolderBeyondThePathLimit()
+{
+    const QString previous = QDir::currentPath();
+    QTemporaryDir root;
+    QVERIFY(QDir::setCurrent(root.path()));
+    // 24 folders of 200 characters: beyond the system's 4096.
+    const QString level(200, u'd');
+    for (int i = 0; i < 24; ++i) {
+        QVERIFY(QDir().mkdir(level));
+        QVERIFY(QDir::setCurrent(level));
+    }
+    for (int card = 1; card <= 22; ++card) {
+        QImage picture(150, 250, QImage::Format_RGB32);
+        picture.fill(FixtureDeck::colour(card));
+        QVERIFY(picture.save(QString::fromStdString(oracle::pictureFileName(card)), "JPEG", 95));
+    }
+    {
+        Window w({4, 4});
+        w.click("Command3");
+        QCOMPARE(w.cardIn("image1"), 4);
+        QVERIFY(QFile::remove(QStringLiteral("vqk04.jpg")));
+        w.click("Command3");
+        const QString message = w.answer();
+        QVERIFY2(message.contains(QStringLiteral("introuvable")), qPrintable(message.left(300)));
+        QVERIFY2(!message.contains(QStringLiteral("n'existe plus")), qPrintable(message.left(300)));
+        QVERIFY2(message.contains(level + QLatin1Char('/') + level), qPrintable(message.left(300)));
+    }
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root.path()}), 0);
 }
 
 QTEST_MAIN(BadPicturesTest)

@@ -46,14 +46,12 @@ void Form1LongTest::tenThousandDrawsKeepMemoryFlat()
     const long after = processMemoryKiB("VmRSS:");
     qInfo("resident memory after 1,000 draws: %ld KiB; after 10,000: %ld KiB", warm, after);
     QVERIFY(form.answerText().find("synthèse") != std::string::npos);
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer holds freed memory back in its quarantine, so resident
-    // memory says nothing of leaks there; LeakSanitizer checks them at exit.
-    QSKIP("resident memory is not a leak measure under AddressSanitizer; the draws ran");
-#else
+    if (!kResidentMemoryIsMeaningful) {
+        // LeakSanitizer checks for leaks at exit instead.
+        QSKIP("resident memory is not a leak measure under AddressSanitizer; the draws ran");
+    }
     // A leak of one picture per draw would add 9000 x 150 KB; allow for noise only.
     QVERIFY2(after - warm < 4096, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - warm)));
-#endif
 }
 
 void Form1LongTest::twoHundredQueuedClicksAreEachHandledInTurn()

@@ -1,0 +1,119 @@
+// A bounded random-mutation run of the card picture reader: good card files,
+// bitten, cut, stretched and spliced, read as a draw reads them. Run under
+// AddressSanitizer and UndefinedBehaviorSanitizer by scripts/sanitizers.
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+#include "support/hostile_pictures.h"
+#include "window/picture.h"
+
+class PictureFuzzTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mutatedPicturesAreShownOrRefusedWithAReason();
+};
+
+namespace {
+
+QByteArray png(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray mutate(QByteArray bytes, std::mt19937& random)
+{
+    const auto pick = [&](qsizetype below) {
+        return static_cast<qsizetype>(random() % static_cast<std::uint32_t>(std::max<qsizetype>(below, 1)));
+    };
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+        switch (random() % 6) {
+        case 0: // random bytes
+            for (int i = 0; i < 1 + static_cast<int>(random() % 8); ++i) {
+                bytes[pick(bytes.size())] = static_cast<char>(random());
+            }
+            break;
+        case 1: // a length or a size field at its extremes
+        {
+            const qsizetype at = pick(bytes.size() - 1);
+            const char value = (random() % 2) != 0 ? '\xFF' : '\0';
+            bytes[at] = value;
+            bytes[at + 1] = value;
+            break;
+        }
+        case 2: bytes.truncate(pick(bytes.size())); break;
+        case 3: // a chunk repeated
+        {
+            const qsizetype from = pick(bytes.size());
+            const QByteArray chunk = bytes.mid(from, 1 + pick(512));
+            bytes.insert(pick(bytes.size()), chunk);
+            break;
+        }
+        case 4: // a marker where there was none
+        {
+            static const char* const markers[] = {"\xFF\xD8", "\xFF\xDA", "\xFF\xC2",
+                                                  "\xFF\xD9", "\xFF\xE1", "\xFF\xC0"};
+            bytes.insert(pick(bytes.size()), QByteArray(markers[random() % 6], 2));
+            break;
+        }
+        default: // a byte removed
+            bytes.remove(pick(bytes.size()), 1);
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+void PictureFuzzTest::mutatedPicturesAreShownOrRefusedWithAReason()
+{
+    const QImage card = hostile::pattern({150, 250});
+    const QList<QByteArray> seeds = {
+        hostile::encode(card),
+        hostile::encode(card, true),
+        hostile::withOrientation(hostile::encode(hostile::pattern({250, 150})), 6),
+        hostile::withPadding(hostile::encode(card), 3000, 0xFE),
+        png(card),
+        png(card.convertToFormat(QImage::Format_Indexed8)),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vqk05.jpg"));
+    std::mt19937 random(20261213);
+    const QSize visible(800, 600);
+    int shown = 0;
+    int refused = 0;
+    constexpr int kRuns = 20000;
+    for (int run = 0; run < kRuns; ++run) {
+        const QByteArray bytes = mutate(seeds[run % seeds.size()], random);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const PictureRead read = readPicture(path, visible);
+        if (read.image.isNull()) {
+            QVERIFY2(!read.error.isEmpty(), qPrintable(QStringLiteral("run %1: refused without a reason").arg(run)));
+            ++refused;
+        } else {
+            QVERIFY2(read.error.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
+            QVERIFY(read.image.width() <= visible.width() && read.image.height() <= visible.height());
+            QVERIFY(read.image.width() <= read.size.width() && read.image.height() <= read.size.height());
+            ++shown;
+        }
+    }
+    qInfo("%d mutated files: %d shown, %d refused with a reason", kRuns, shown, refused);
+    QVERIFY(shown > 0 && refused > 0);
+}
+
+QTEST_MAIN(PictureFuzzTest)
+#include "picture_fuzz_test.moc"
