@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -63,19 +64,18 @@ std::int64_t countBlocks(std::string_view header, int width, int height)
     return blocks;
 }
 
-} // namespace
-
-JpegLayout readJpegLayout(std::string_view bytes)
+// Calls segment(marker, position, length) for each marker segment that has a
+// length, in order, up to the end of the image, past the entropy-coded data of
+// each scan. Stops where the bytes stop making sense.
+template <typename OnSegment> void walkSegments(std::string_view bytes, OnSegment segment)
 {
-    JpegLayout layout;
     if (bytes.size() < 4 || at(bytes, 0) != kMarker || at(bytes, 1) != kStartOfImage) {
-        return layout;
+        return;
     }
-    bool frameSeen = false;
     std::size_t pos = 2;
     while (pos + 1 < bytes.size()) {
         if (at(bytes, pos) != kMarker) {
-            break; // not a marker where one should be: the decoder will say so
+            return; // not a marker where one should be: the decoder will say so
         }
         const unsigned char marker = at(bytes, pos + 1);
         if (marker == kMarker) {
@@ -83,39 +83,28 @@ JpegLayout readJpegLayout(std::string_view bytes)
             continue;
         }
         if (marker == kEndOfImage) {
-            break;
+            return;
         }
         if (standsAlone(marker)) {
             pos += 2;
             continue;
         }
         if (pos + 3 >= bytes.size()) {
-            break;
+            return;
         }
         const std::size_t length = (static_cast<std::size_t>(at(bytes, pos + 2)) << 8U) | at(bytes, pos + 3);
         if (length < 2 || pos + 2 + length > bytes.size()) {
-            break;
+            return;
         }
-        const std::string_view segment = bytes.substr(pos + 2, length);
-        if (isFrameHeader(marker) && length >= 8) {
-            frameSeen = true;
-            layout.progressive = isProgressive(marker);
-            layout.height = (at(segment, 3) << 8U) | at(segment, 4);
-            layout.width = (at(segment, 5) << 8U) | at(segment, 6);
-            layout.blocks = countBlocks(segment, layout.width, layout.height);
-        } else if (marker == kComment || marker == kApp1 || marker == kApp2) {
-            layout.keptMetadata += static_cast<std::int64_t>(length);
-        }
+        segment(marker, pos, length);
         pos += 2 + length;
         if (marker == kStartOfScan) {
-            ++layout.scans;
             // The entropy-coded data runs to the next marker that is neither a
             // stuffed zero nor a restart marker.
             while (pos + 1 < bytes.size()) {
                 const std::size_t next = bytes.find(static_cast<char>(kMarker), pos);
                 if (next == std::string_view::npos || next + 1 >= bytes.size()) {
-                    pos = bytes.size();
-                    break;
+                    return;
                 }
                 const unsigned char after = at(bytes, next + 1);
                 if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
@@ -127,6 +116,53 @@ JpegLayout readJpegLayout(std::string_view bytes)
             }
         }
     }
+}
+
+// APP3 to APP13 and APP15: segments that neither the JPEG library (which reads
+// APP0 and APP14) nor Qt (which keeps APP1, APP2 and comments) looks at.
+bool isUnread(unsigned char marker)
+{
+    return (marker >= 0xE3 && marker <= 0xED) || marker == 0xEF;
+}
+
+} // namespace
+
+JpegLayout readJpegLayout(std::string_view bytes)
+{
+    JpegLayout layout;
+    bool frameSeen = false;
+    walkSegments(bytes, [&](unsigned char marker, std::size_t pos, std::size_t length) {
+        const std::string_view segment = bytes.substr(pos + 2, length);
+        if (isFrameHeader(marker) && length >= 8) {
+            frameSeen = true;
+            layout.progressive = isProgressive(marker);
+            layout.height = (at(segment, 3) << 8U) | at(segment, 4);
+            layout.width = (at(segment, 5) << 8U) | at(segment, 6);
+            layout.blocks = countBlocks(segment, layout.width, layout.height);
+        } else if (marker == kComment || marker == kApp1 || marker == kApp2) {
+            layout.keptMetadata += static_cast<std::int64_t>(length);
+        } else if (marker == kStartOfScan) {
+            ++layout.scans;
+        }
+    });
     layout.complete = frameSeen && layout.scans > 0;
     return layout;
+}
+
+std::size_t dropUnreadSegments(char* data, std::size_t size)
+{
+    // Kept bytes move down over the dropped ones; the walk reads only ahead of
+    // what has been written.
+    const std::string_view bytes(data, size);
+    std::size_t written = 0;
+    std::size_t copied = 0;
+    walkSegments(bytes, [&](unsigned char marker, std::size_t pos, std::size_t length) {
+        if (isUnread(marker)) {
+            std::memmove(data + written, data + copied, pos - copied);
+            written += pos - copied;
+            copied = pos + 2 + length;
+        }
+    });
+    std::memmove(data + written, data + copied, size - copied);
+    return written + size - copied;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,3 +22,8 @@ struct JpegLayout {
 // Reads the layout of a JPEG file held in memory; stops at the end-of-image
 // marker or where the bytes stop making sense (the decoder then says why).
 [[nodiscard]] JpegLayout readJpegLayout(std::string_view bytes);
+
+// Drops, in place, the segments that nothing reads (APP3 to APP13, APP15),
+// which the decoder would otherwise skip through a few kilobytes at a time.
+// Returns the JPEG file's new size; the picture decodes the same.
+[[nodiscard]] std::size_t dropUnreadSegments(char* data, std::size_t size);

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QLocale>
 #include <QStringList>
 #include <QThread>
 
@@ -67,9 +68,15 @@ PictureRead failed(const QString& why)
     return {{}, {}, why};
 }
 
+// "2,5": a figure as French writes it.
+QString decimal(double value)
+{
+    return QLocale(QLocale::French).toString(value, 'f', 1);
+}
+
 QString megabytes(qint64 bytes)
 {
-    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1);
+    return decimal(static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 // Why the file at path cannot be opened as a picture file, from what the
@@ -222,6 +229,8 @@ PictureRead readPicture(const QString& path, QSize visible)
         if (QString problem = jpegProblem(bytes); !problem.isEmpty()) {
             return failed(problem);
         }
+        bytes.truncate(
+            static_cast<qsizetype>(dropUnreadSegments(bytes.data(), static_cast<std::size_t>(bytes.size()))));
     }
 
     limitJpegLibraryMemory();
@@ -259,7 +268,7 @@ PictureRead readPicture(const QString& path, QSize visible)
                                      "de pixels, sauf en JPEG)")
                           .arg(stored.width())
                           .arg(stored.height())
-                          .arg(kMaxWholePixels / (1024 * 1024)));
+                          .arg(decimal(static_cast<double>(kMaxWholePixels) / 1e6)));
     }
 
     QImage image = reader.read();

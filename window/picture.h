@@ -17,14 +17,15 @@ struct PictureRead {
 
 // Bounds of what is read and decoded, and why each is where it is.
 namespace picture_limits {
-// A card is a few hundred pixels wide; a photo of 32 megapixels at high
-// quality is well under this.
-inline constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
+// A card is a few hundred pixels wide, and a phone's photo of 24 megapixels
+// takes 4 to 8 MB. The whole file is read into fresh memory, at about 3 ms a
+// megabyte here: five such files stay within a fifth of a second.
+inline constexpr qint64 kMaxFileBytes = 8LL * 1024 * 1024;
 // A picture is refused beyond this many pixels (taken from its header).
 inline constexpr qint64 kMaxPixels = 32LL * 1024 * 1024;
 // Formats the decoder cannot read in part (all but JPEG) are decoded whole:
-// up to this many pixels, a picture decodes in a few tens of milliseconds.
-inline constexpr qint64 kMaxWholePixels = 4LL * 1024 * 1024;
+// up to this many pixels, five pictures decode within a fifth of a second here.
+inline constexpr qint64 kMaxWholePixels = 2'500'000;
 // A progressive JPEG is decoded scan by scan over its whole picture, seen or
 // not: scans times 8 x 8 blocks, at about 40 ns each here, bounds its time.
 inline constexpr qint64 kMaxProgressiveWork = 1'200'000;

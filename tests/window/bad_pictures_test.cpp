@@ -158,21 +158,21 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("file of 40 MB") << Spoil([](const QString& p) {
         QFile file(p);
         QVERIFY(file.resize(40LL * 1024 * 1024)); // sparse: nothing written
-    }) << "trop gros pour une carte (40.0 Mo ; au plus 32.0 Mo)";
+    }) << "trop gros pour une carte (40,0 Mo ; au plus 8,0 Mo)";
     QTest::newRow("progressive JPEG of 3000 scans") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({600, 600}), true), 3000));
+        writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000));
     }) << "trop de passes (3000 ; au plus 256)";
     QTest::newRow("progressive JPEG too heavy") << Spoil([](const QString& p) {
         writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
     }) << "progressive est trop lourde à décoder (2800 × 2800 pixels en 10 passes)";
-    QTest::newRow("JPEG with 8 MB of comments") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 8LL * 1024 * 1024, 0xFE));
+    QTest::newRow("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
     }) << "trop de métadonnées";
-    QTest::newRow("PNG of 2100 x 2100") << Spoil([](const QString& p) {
-        QImage picture(2100, 2100, QImage::Format_Grayscale8);
+    QTest::newRow("PNG of 1600 x 1600") << Spoil([](const QString& p) {
+        QImage picture(1600, 1600, QImage::Format_Grayscale8);
         picture.fill(0);
         QVERIFY(picture.save(p, "PNG"));
-    }) << "trop grande pour son format (2100 × 2100 pixels";
+    }) << "trop grande pour son format (1600 × 1600 pixels ; au plus 2,5 millions";
 }
 
 void BadPicturesTest::drawStopsAndRecovers()
@@ -324,8 +324,8 @@ void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
 void BadPicturesTest::pictureWithSegmentsQtSkipsIsShown()
 {
     FixtureDeck deck;
-    // 20 MB of APP15 segments: the decoder skips them without keeping them.
-    writeBytes(deck.path(kBadCard), hostile::withPadding(jpegBytes({150, 250}, false), 20LL * 1024 * 1024, 0xEF));
+    // 7 MB of APP15 segments, which nothing reads: dropped before decoding.
+    writeBytes(deck.path(kBadCard), hostile::withPadding(jpegBytes({150, 250}, false), 7LL * 1024 * 1024, 0xEF));
     Window w({3, kBadCard});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
