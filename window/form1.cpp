@@ -1,5 +1,7 @@
 #include "window/form1.h"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include "window/card_box.h"
 #include "window/click_label.h"
@@ -86,6 +89,11 @@ QPixmap deckPicture(qreal screenRatio)
 }
 
 const QString kDeckName = QStringLiteral("Dos de carte");
+
+// Each box's place, in the words of the answer's headings, for screen readers.
+const std::array<QString, 5> kBoxRoles{QStringLiteral("À gauche"), QStringLiteral("À droite"),
+                                       QStringLiteral("En haut"), QStringLiteral("En bas"),
+                                       QStringLiteral("Extrême droite")};
 
 } // namespace
 
@@ -176,6 +184,22 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
 
+    // The keyboard: the tab order follows the controls down the left, and keys
+    // do what the buttons and "?" do.
+    setTabOrder(Command3, Command2);
+    setTabOrder(Command2, Command4);
+    setTabOrder(Command4, Label2);
+    setTabOrder(Label2, Command1);
+    setTabOrder(Command1, Text1);
+    const auto onKey = [this](const QKeySequence& keys, void (Form1::*action)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    onKey(QKeySequence(Qt::Key_1), &Form1::Command3_Click); // the keypad's 1, 2 and 4 too
+    onKey(QKeySequence(Qt::Key_2), &Form1::Command2_Click);
+    onKey(QKeySequence(Qt::Key_4), &Form1::Command4_Click);
+    onKey(QKeySequence(Qt::Key_F1), &Form1::Label2_Click);
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_Q), &Form1::Command1_Click);
+
     oracle_.ChargeTab();
 }
 
@@ -210,6 +234,7 @@ void Form1::Label2_Click()
 {
     setText(kHelpText.toStdString());
     setTextVisible(true);
+    announce(kHelpText);
 }
 
 void Form1::tirer(int nb)
@@ -217,6 +242,21 @@ void Form1::tirer(int nb)
     if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
         showLoadFailure(*failure);
     }
+    announce(forDisplay(text1_));
+}
+
+void Form1::announce(const QString& text)
+{
+    // Qt 6.4 has no call to announce a text. Screen readers read out a change
+    // of the focused control's description, so the new text becomes it (and
+    // stays until the next one), without the focus moving.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != this) {
+        focus = this;
+    }
+    focus->setAccessibleDescription(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QAccessibleEvent changed(focus, QAccessible::DescriptionChanged); // Qt 6.4 sends none itself
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
@@ -271,7 +311,8 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const
     CardBox* cardBox = box(which);
     cardBox->setPicture(picture, (QSizeF(read.size) / ratio).toSize());
     const std::string_view title = oracle::cardTitle(card);
-    cardBox->setAccessibleName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    cardBox->setAccessibleName(kBoxRoles[static_cast<std::size_t>(which)] + QStringLiteral(" : ") +
+                               QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     return std::nullopt;
 }
 

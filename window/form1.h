@@ -42,6 +42,7 @@ private:
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
     void showText1();
+    void announce(const QString& text);
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;

@@ -83,8 +83,9 @@ void Form1LongTest::twoHundredQueuedClicksAreEachHandledInTurn()
     QCOMPARE(random->remaining(), std::size_t{0});
     // The last draw was 1 + (199 + 5k) % 21 for k = 0..3: 11, 16, 21 and 5; 53 gives 8.
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image1"))->accessibleName(),
-             QStringLiteral("Le Sado Masochisme."));
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image5"))->accessibleName(), QStringLiteral("La Satisfaction."));
+             QStringLiteral("À gauche : Le Sado Masochisme."));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image5"))->accessibleName(),
+             QStringLiteral("Extrême droite : La Satisfaction."));
 }
 
 QTEST_MAIN(Form1LongTest)

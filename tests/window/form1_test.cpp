@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QDrag>
 #include <QFile>
 #include <QLabel>
@@ -43,6 +44,13 @@ private slots:
     void finEndsTheEventLoopWithStatusZero();
     void closingTheWindowEndsTheEventLoop();
     void accessibleNames();
+    void keys_data();
+    void keys();
+    void ctrlQEndsTheEventLoopWithStatusZero();
+    void tabOrder();
+    void helpLabelTakesSpaceAndEnter_data();
+    void helpLabelTakesSpaceAndEnter();
+    void answerIsAnnouncedWithoutMovingTheFocus();
 };
 
 void Form1Test::controlTable_data()
@@ -372,9 +380,146 @@ void Form1Test::accessibleNames()
     }
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("Dos de carte"));
     w.click("Command2");
-    QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("La Masturbation."));
-    QCOMPARE(w.find("Image2")->accessibleName(), QStringLiteral("L'Orgasme."));
-    QCOMPARE(w.find("image5")->accessibleName(), QStringLiteral("Les Fantasmes."));
+    QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("À gauche : La Masturbation."));
+    QCOMPARE(w.find("Image2")->accessibleName(), QStringLiteral("À droite : L'Orgasme."));
+    QCOMPARE(w.find("image5")->accessibleName(), QStringLiteral("Extrême droite : Les Fantasmes."));
+    *w.random = ScriptedRandom::draws({3, 4, 6, 8});
+    w.click("Command4");
+    QCOMPARE(w.find("image3")->accessibleName(), QStringLiteral("En haut : Le Ménage à Trois."));
+    QCOMPARE(w.find("image4")->accessibleName(), QStringLiteral("En bas : La Satisfaction."));
+}
+
+void Form1Test::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("answerStart"); // empty: nothing happens
+    QTest::addColumn<QStringList>("shown");
+
+    const QString one = QStringLiteral("Ceci est la réponse à votre question.");
+    const QString two = QStringLiteral("Ceci est ce qui est pour (à gauche):");
+    const QString four = QStringLiteral("Ceci vous représente (à gauche) :");
+    const QStringList oneBox{"image1"};
+    const QStringList threeBoxes{"image1", "Image2", "image5"};
+    const QStringList fiveBoxes{"image1", "Image2", "image3", "image4", "image5"};
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("1") << int(Qt::Key_1) << none << one << oneBox;
+    QTest::newRow("2") << int(Qt::Key_2) << none << two << threeBoxes;
+    QTest::newRow("4") << int(Qt::Key_4) << none << four << fiveBoxes;
+    QTest::newRow("keypad 1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << one << oneBox;
+    QTest::newRow("keypad 2") << int(Qt::Key_2) << Qt::KeyboardModifiers(Qt::KeypadModifier) << two << threeBoxes;
+    QTest::newRow("keypad 4") << int(Qt::Key_4) << Qt::KeyboardModifiers(Qt::KeypadModifier) << four << fiveBoxes;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << QStringLiteral("Aide.") << oneBox;
+    QTest::newRow("3") << int(Qt::Key_3) << none << QString() << oneBox;
+    QTest::newRow("a") << int(Qt::Key_A) << none << QString() << oneBox;
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::ControlModifier) << QString() << oneBox;
+}
+
+void Form1Test::keys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, answerStart);
+    QFETCH(QStringList, shown);
+
+    FixtureDeck deck;
+    Window w({1, 2, 3, 4});
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.find("Command3")->setFocus();
+    QTest::keyClick(w.form.get(), static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(w.shownBoxes(), shown);
+    if (answerStart.isEmpty()) {
+        QVERIFY(!w.find("Text1")->isVisible());
+        QCOMPARE(w.random->remaining(), std::size_t{4});
+    } else {
+        QVERIFY(w.find("Text1")->isVisible());
+        QVERIFY2(w.answer().startsWith(answerStart), qPrintable(w.answer()));
+    }
+    QCOMPARE(QApplication::focusWidget(), w.find("Command3")); // the focus stays where it was
+}
+
+void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
+{
+    FixtureDeck deck;
+    Window w({1, 2, 3, 4});
+    w.click("Command4");
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(execStartingWith([&] { QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+}
+
+void Form1Test::tabOrder()
+{
+    Window w;
+    const auto order = [&] {
+        QStringList names;
+        QWidget* first = w.find("Command3");
+        QWidget* widget = first;
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisibleTo(w.form.get()) &&
+                widget != w.form.get()) {
+                names << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != first);
+        return names;
+    };
+    QCOMPARE(order(), (QStringList{"Command3", "Command2", "Command4", "Label2", "Command1"}));
+    w.click("Label2"); // Text1, once shown, comes last
+    QCOMPARE(order(), (QStringList{"Command3", "Command2", "Command4", "Label2", "Command1", "Text1"}));
+}
+
+void Form1Test::helpLabelTakesSpaceAndEnter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void Form1Test::helpLabelTakesSpaceAndEnter()
+{
+    QFETCH(int, key);
+    Window w;
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QWidget* help = w.find("Label2");
+    help->setFocus();
+    QVERIFY(help->hasFocus());
+    QTest::keyClick(help, static_cast<Qt::Key>(key));
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.answer(), Form1::kHelpText);
+    // The focus frame shows: the label looks different with the focus.
+    const QImage focused = help->grab().toImage();
+    w.find("Command1")->setFocus();
+    QVERIFY(focused != help->grab().toImage());
+}
+
+void Form1Test::answerIsAnnouncedWithoutMovingTheFocus()
+{
+    // Qt hands accessibility events only to an active platform bridge (AT-SPI
+    // on Linux), which the offscreen platform has not: what a screen reader
+    // would be told is read here through the focused control's accessible
+    // interface, as the bridge reads it when the change event arrives.
+    FixtureDeck deck;
+    Window w({5, 17});
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QWidget* button = w.find("Command2");
+    button->setFocus();
+    const auto description = [&] {
+        return QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description);
+    };
+
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QCOMPARE(description(), QString(w.answer()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(description().startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
+
+    QTest::keyClick(w.form.get(), Qt::Key_F1);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QCOMPARE(description(), QString(Form1::kHelpText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 QTEST_MAIN(Form1Test)
