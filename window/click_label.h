@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 // A label that reports a click: a left button pressed and released on it, or
 // Space or Enter while it has the keyboard focus, which it shows with a frame.
@@ -12,7 +13,7 @@ class ClickLabel : public QLabel {
 public:
     explicit ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
     {
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus); // a click shows the help without taking the focus
     }
 
 signals:
@@ -35,11 +36,15 @@ protected:
         default: QLabel::keyPressEvent(event); break;
         }
     }
-    void paintEvent(QPaintEvent* event) override
+    // Drawn as a plain label is: a label that takes the focus would lay its
+    // text out as a document, a pixel away from where it stands without it.
+    void paintEvent(QPaintEvent* /*event*/) override
     {
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        drawFrame(&painter);
+        style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()) | Qt::TextForceLeftToRight,
+                              palette(), isEnabled(), text(), foregroundRole());
         if (hasFocus()) { // a dotted frame inside the border, in the text's colour
-            QPainter painter(this);
             painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
             painter.drawRect(rect().adjusted(3, 3, -4, -4));
         }

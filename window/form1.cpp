@@ -27,12 +27,14 @@ QRect twips(int left, int top, int width, int height)
 }
 
 // "MS Sans Serif" where it is installed, else a sans-serif font that Debian
-// ships. Checked once: asking fontconfig for a missing family is slow.
+// ships. Checked once, in the list of installed families: hasFamily() would
+// also resolve fontconfig's aliases, which costs more and picks the same.
 QFont sansBold(qreal points)
 {
     static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
         for (const char* name : {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"}) {
-            if (QFontDatabase::hasFamily(QLatin1String(name))) {
+            if (installed.contains(QLatin1String(name), Qt::CaseInsensitive)) {
                 return QString::fromLatin1(name);
             }
         }
@@ -167,16 +169,7 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
         boxes_[i] = cardBox;
     }
 
-    Text1 = new QPlainTextEdit(this); // its starting text is put in only if it is ever shown
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twips(4920, 4800, 6855, 3735));
-    Text1->setReadOnly(true);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setColour(Text1, QPalette::Base, Qt::black);
-    setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
-    Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
-    Text1->hide();
+    // Text1 is made the first time it is shown (see text1Widget).
 
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -190,7 +183,6 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
     setTabOrder(Command2, Command4);
     setTabOrder(Command4, Label2);
     setTabOrder(Label2, Command1);
-    setTabOrder(Command1, Text1);
     const auto onKey = [this](const QKeySequence& keys, void (Form1::*action)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     };
@@ -320,8 +312,10 @@ void Form1::setTextVisible(bool visible)
 {
     if (visible) {
         showText1();
+        Text1->show();
+    } else if (Text1 != nullptr) {
+        Text1->hide();
     }
-    Text1->setVisible(visible);
 }
 
 void Form1::setText(const std::string& text)
@@ -330,17 +324,37 @@ void Form1::setText(const std::string& text)
     text1Shown_ = false;
     // A draw writes the text several times while Text1 is hidden; it is laid
     // out once, when shown.
-    if (Text1->isVisibleTo(this)) {
+    if (Text1 != nullptr && Text1->isVisibleTo(this)) {
         showText1();
     }
 }
 
 void Form1::showText1()
 {
+    if (Text1 == nullptr) {
+        makeText1();
+    }
     if (!text1Shown_) {
         Text1->setPlainText(forDisplay(text1_));
         text1Shown_ = true;
     }
+}
+
+void Form1::makeText1()
+{
+    // Made when first shown: a text box lays out its document and loads a font
+    // as it is made, which nothing on the start screen needs.
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twips(4920, 4800, 6855, 3735));
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColour(Text1, QPalette::Base, Qt::black);
+    setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
+    Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
+    Text1->hide();
+    setTabOrder(Command1, Text1);
 }
 
 std::string Form1::text() const

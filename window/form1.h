@@ -42,6 +42,7 @@ private:
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
     void showText1();
+    void makeText1();
     void announce(const QString& text);
 
     // The draw's window operations.
@@ -61,7 +62,7 @@ private:
     QPushButton* Command4;
     QLabel* Label1;
     ClickLabel* Label2;
-    QPlainTextEdit* Text1;
+    QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
     std::string text1_ = "Text1";
     bool text1Shown_ = false; // whether Text1's widget holds text1_
     std::string caption1_;

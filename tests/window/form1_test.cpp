@@ -85,6 +85,14 @@ void Form1Test::controlTable()
     QFETCH(QColor, textColour);
 
     Window w;
+    if (name == QLatin1String("Text1")) {
+        // Text1 is made the first time it is shown; until then it holds its
+        // starting text and shows nothing.
+        QVERIFY(w.find(qPrintable(name)) == nullptr);
+        QCOMPARE(w.answer(), text);
+        w.click("Label2");
+        shownAtStart = true;
+    }
     QWidget* control = w.find(qPrintable(name));
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->geometry(), place);
@@ -92,7 +100,6 @@ void Form1Test::controlTable()
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
-        QCOMPARE(w.answer(), text);
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::black));
@@ -374,6 +381,7 @@ void Form1Test::accessibleNames()
 {
     FixtureDeck deck;
     Window w({5, 17});
+    w.click("Label2"); // makes Text1
     for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Label1", "Label2", "Text1", "image1",
                              "Image2", "image3", "image4", "image5"}) {
         QVERIFY2(!QAccessible::queryAccessibleInterface(w.find(name))->text(QAccessible::Name).isEmpty(), name);
@@ -430,7 +438,7 @@ void Form1Test::keys()
     QTest::keyClick(w.form.get(), static_cast<Qt::Key>(key), modifiers);
     QCOMPARE(w.shownBoxes(), shown);
     if (answerStart.isEmpty()) {
-        QVERIFY(!w.find("Text1")->isVisible());
+        QVERIFY(w.find("Text1") == nullptr || !w.find("Text1")->isVisible());
         QCOMPARE(w.random->remaining(), std::size_t{4});
     } else {
         QVERIFY(w.find("Text1")->isVisible());
