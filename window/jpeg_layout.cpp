@@ -55,10 +55,12 @@ std::int64_t countBlocks(std::string_view header, int width, int height)
     }
     const int hMax = *std::max_element(h.begin(), h.begin() + components);
     const int vMax = *std::max_element(v.begin(), v.begin() + components);
+    const std::int64_t blockWidth = 8 * static_cast<std::int64_t>(hMax);
+    const std::int64_t blockHeight = 8 * static_cast<std::int64_t>(vMax);
     std::int64_t blocks = 0;
     for (int c = 0; c < components; ++c) {
-        const std::int64_t columns = (static_cast<std::int64_t>(width) * h[c] + 8 * hMax - 1) / (8 * hMax);
-        const std::int64_t rows = (static_cast<std::int64_t>(height) * v[c] + 8 * vMax - 1) / (8 * vMax);
+        const std::int64_t columns = (static_cast<std::int64_t>(width) * h[c] + blockWidth - 1) / blockWidth;
+        const std::int64_t rows = (static_cast<std::int64_t>(height) * v[c] + blockHeight - 1) / blockHeight;
         blocks += columns * rows;
     }
     return blocks;

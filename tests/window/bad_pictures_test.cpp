@@ -165,6 +165,12 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("progressive JPEG too heavy") << Spoil([](const QString& p) {
         writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
     }) << "progressive est trop lourde à décoder (2800 × 2800 pixels en 10 passes)";
+    QTest::newRow("progressive JPEG beyond the JPEG library's memory") << Spoil([](const QString& p) {
+        // Its first scan alone: light work, but 375,000 blocks of coefficients to hold.
+        const QByteArray whole = hostile::encode(hostile::pattern({4000, 4000}), true, 30);
+        const QByteArray scan("\xFF\xDA", 2);
+        writeBytes(p, whole.left(whole.indexOf(scan, whole.indexOf(scan) + 2)) + QByteArray("\xFF\xD9", 2));
+    }) << "demanderait trop de mémoire";
     QTest::newRow("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
     }) << "trop de métadonnées";

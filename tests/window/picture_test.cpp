@@ -22,7 +22,7 @@ private slots:
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
 
-private:
+private: // NOLINT(readability-redundant-access-specifiers): slots above, helpers below
     QString write(const QByteArray& bytes);
     QTemporaryDir dir_;
     int files_ = 0;
@@ -30,7 +30,7 @@ private:
 
 QString PictureTest::write(const QByteArray& bytes)
 {
-    const QString path = dir_.filePath(QStringLiteral("picture%1.jpg").arg(++files_));
+    QString path = dir_.filePath(QStringLiteral("picture%1.jpg").arg(++files_));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         qFatal("cannot write %s", qPrintable(path));
@@ -55,7 +55,7 @@ void PictureTest::jpegLayout_data()
     QTest::newRow("3000 scans") << hostile::withScans(progressive, 3000) << true << true << QSize(150, 250) << 3000
                                 << qint64(0);
     // Each comment segment of 65533 bytes is counted with its length field.
-    QTest::newRow("comments") << hostile::withPadding(baseline, 3 * 65533, 0xFE) << true << false << QSize(150, 250)
+    QTest::newRow("comments") << hostile::withPadding(baseline, 3LL * 65533, 0xFE) << true << false << QSize(150, 250)
                               << 1 << qint64(3 * 65535);
     QTest::newRow("APP1") << hostile::withPadding(baseline, 1000, 0xE1) << true << false << QSize(150, 250) << 1
                           << qint64(1002);
