@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +47,7 @@ private slots:
     void accessibleNames();
     void keys_data();
     void keys();
+    void heldKeyDrawsOnceForEachRepeat();
     void ctrlQEndsTheEventLoopWithStatusZero();
     void tabOrder();
     void helpLabelTakesSpaceAndEnter_data();
@@ -445,6 +447,31 @@ void Form1Test::keys()
         QVERIFY2(w.answer().startsWith(answerStart), qPrintable(w.answer()));
     }
     QCOMPARE(QApplication::focusWidget(), w.find("Command3")); // the focus stays where it was
+}
+
+void Form1Test::heldKeyDrawsOnceForEachRepeat()
+{
+    FixtureDeck deck;
+    Window w;
+    std::vector<int> draws;
+    for (int i = 0; i < 40; ++i) { // two different cards a draw
+        draws.push_back(1 + i % 20);
+        draws.push_back(2 + i % 20);
+    }
+    *w.random = ScriptedRandom::draws(draws);
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    // A key held down: one press, then the repeats the keyboard sends, all
+    // queued before the window handles any.
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::postEvent(
+            w.form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), i > 0));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(w.random->remaining(), std::size_t{0});
+    QCOMPARE(w.cardIn("Image2"), 21); // the last draw: 20 and 21
+    QCoreApplication::postEvent(w.form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier));
+    QCoreApplication::processEvents();
 }
 
 void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
