@@ -1,7 +1,5 @@
 #include "window/form1.h"
 
-#include <QAccessible>
-#include <QAccessibleEvent>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -241,14 +239,13 @@ void Form1::announce(const QString& text)
 {
     // Qt 6.4 has no call to announce a text. Screen readers read out a change
     // of the focused control's description, so the new text becomes it (and
-    // stays until the next one), without the focus moving.
+    // stays until the next one), without the focus moving. Qt sends the
+    // change event itself, the same text again included.
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr || focus->window() != this) {
         focus = this;
     }
     focus->setAccessibleDescription(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    QAccessibleEvent changed(focus, QAccessible::DescriptionChanged); // Qt 6.4 sends none itself
-    QAccessible::updateAccessibility(&changed);
 }
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
