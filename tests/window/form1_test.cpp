@@ -453,12 +453,12 @@ void Form1Test::heldKeyDrawsOnceForEachRepeat()
 {
     FixtureDeck deck;
     Window w;
-    std::vector<int> draws;
+    std::vector<int> freshDraws;
     for (int i = 0; i < 40; ++i) { // two different cards a draw
-        draws.push_back(1 + i % 20);
-        draws.push_back(2 + i % 20);
+        freshDraws.push_back(1 + i % 20);
+        freshDraws.push_back(2 + i % 20);
     }
-    *w.random = ScriptedRandom::draws(draws);
+    *w.random = ScriptedRandom::draws(freshDraws);
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     // A key held down: one press, then the repeats the keyboard sends, all
