@@ -232,7 +232,7 @@ void Form1::tirer(int nb)
     if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
         showLoadFailure(*failure);
     }
-    announce(forDisplay(text1_));
+    announce(QString::fromStdString(text1_));
 }
 
 void Form1::announce(const QString& text)

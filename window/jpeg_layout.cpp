@@ -145,6 +145,8 @@ JpegLayout readJpegLayout(std::string_view bytes)
             layout.keptMetadata += static_cast<std::int64_t>(length);
         } else if (marker == kStartOfScan) {
             ++layout.scans;
+        } else if (isUnread(marker)) {
+            layout.unreadBytes += static_cast<std::int64_t>(2 + length);
         }
     });
     layout.complete = frameSeen && layout.scans > 0;

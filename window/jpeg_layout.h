@@ -16,6 +16,7 @@ struct JpegLayout {
     std::int64_t blocks = 0;       // 8 x 8 blocks of all components, as sampled
     int scans = 0;                 // start-of-scan markers before the end of the image
     std::int64_t keptMetadata = 0; // bytes of comments and APP1/APP2 segments (Qt reads them)
+    std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see dropUnreadSegments)
     bool complete = false;         // a frame header and at least one scan were seen
 };
 

@@ -163,10 +163,8 @@ QString readBytes(const QByteArray& path, QByteArray& bytes)
 
 // Refuses, from its markers, a JPEG file that would take the decoder too
 // long or too much memory; empty when it may be decoded.
-QString jpegProblem(const QByteArray& bytes)
+QString jpegProblem(const JpegLayout& layout)
 {
-    const JpegLayout layout =
-        readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (layout.scans > kMaxScans) {
         return QStringLiteral("l'image JPEG est faite de trop de passes (%1 ; au plus %2) et serait trop longue à "
                               "décoder")
@@ -226,11 +224,15 @@ PictureRead readPicture(const QString& path, QSize visible)
         return failed(problem);
     }
     if (bytes.startsWith("\xFF\xD8")) {
-        if (QString problem = jpegProblem(bytes); !problem.isEmpty()) {
+        const JpegLayout layout =
+            readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (QString problem = jpegProblem(layout); !problem.isEmpty()) {
             return failed(problem);
         }
-        bytes.truncate(
-            static_cast<qsizetype>(dropUnreadSegments(bytes.data(), static_cast<std::size_t>(bytes.size()))));
+        if (layout.unreadBytes > 0) {
+            bytes.truncate(
+                static_cast<qsizetype>(dropUnreadSegments(bytes.data(), static_cast<std::size_t>(bytes.size()))));
+        }
     }
 
     limitJpegLibraryMemory();

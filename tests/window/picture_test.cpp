@@ -46,26 +46,31 @@ void PictureTest::jpegLayout_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("scans");
     QTest::addColumn<qint64>("keptMetadata");
+    QTest::addColumn<qint64>("unreadBytes");
 
     const QByteArray baseline = hostile::encode(hostile::pattern({150, 250}));
     const QByteArray progressive = hostile::encode(hostile::pattern({150, 250}), true);
     const int progressiveScans = static_cast<int>(progressive.count(QByteArray("\xFF\xDA", 2)));
-    QTest::newRow("baseline") << baseline << true << false << QSize(150, 250) << 1 << qint64(0);
-    QTest::newRow("progressive") << progressive << true << true << QSize(150, 250) << progressiveScans << qint64(0);
+    QTest::newRow("baseline") << baseline << true << false << QSize(150, 250) << 1 << qint64(0) << qint64(0);
+    QTest::newRow("progressive") << progressive << true << true << QSize(150, 250) << progressiveScans << qint64(0)
+                                 << qint64(0);
     QTest::newRow("3000 scans") << hostile::withScans(progressive, 3000) << true << true << QSize(150, 250) << 3000
-                                << qint64(0);
+                                << qint64(0) << qint64(0);
     // Each comment segment of 65533 bytes is counted with its length field.
     QTest::newRow("comments") << hostile::withPadding(baseline, 3LL * 65533, 0xFE) << true << false << QSize(150, 250)
-                              << 1 << qint64(3 * 65535);
+                              << 1 << qint64(3 * 65535) << qint64(0);
     QTest::newRow("APP1") << hostile::withPadding(baseline, 1000, 0xE1) << true << false << QSize(150, 250) << 1
-                          << qint64(1002);
+                          << qint64(1002) << qint64(0);
     QTest::newRow("APP15, which Qt skips")
-        << hostile::withPadding(baseline, 200000, 0xEF) << true << false << QSize(150, 250) << 1 << qint64(0);
+        << hostile::withPadding(baseline, 200000, 0xEF) << true << false << QSize(150, 250) << 1 << qint64(0)
+        << qint64(200000 + 4 * 4); // four segments, each with its marker and length
     QTest::newRow("cut before the scan") << baseline.left(baseline.indexOf(QByteArray("\xFF\xDA", 2))) << false << false
-                                         << QSize(150, 250) << 0 << qint64(0);
-    QTest::newRow("cut in a length") << baseline.left(21) << false << false << QSize() << 0 << qint64(0);
-    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << false << false << QSize() << 0 << qint64(0);
-    QTest::newRow("start only") << QByteArray("\xFF\xD8\xFF\xD9", 4) << false << false << QSize() << 0 << qint64(0);
+                                         << QSize(150, 250) << 0 << qint64(0) << qint64(0);
+    QTest::newRow("cut in a length") << baseline.left(21) << false << false << QSize() << 0 << qint64(0) << qint64(0);
+    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << false << false << QSize() << 0 << qint64(0)
+                                << qint64(0);
+    QTest::newRow("start only") << QByteArray("\xFF\xD8\xFF\xD9", 4) << false << false << QSize() << 0 << qint64(0)
+                                << qint64(0);
 }
 
 void PictureTest::jpegLayout()
@@ -76,6 +81,7 @@ void PictureTest::jpegLayout()
     QFETCH(QSize, size);
     QFETCH(int, scans);
     QFETCH(qint64, keptMetadata);
+    QFETCH(qint64, unreadBytes);
 
     const JpegLayout layout =
         readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -88,6 +94,7 @@ void PictureTest::jpegLayout()
     }
     QCOMPARE(layout.scans, scans);
     QCOMPARE(layout.keptMetadata, keptMetadata);
+    QCOMPARE(layout.unreadBytes, unreadBytes);
 }
 
 void PictureTest::onlyTheVisiblePartIsDecoded()
