@@ -14,6 +14,10 @@
 class PictureTest : public QObject {
     Q_OBJECT
 
+    QString write(const QByteArray& bytes);
+    QTemporaryDir dir_;
+    int files_ = 0;
+
 private slots:
     void jpegLayout_data();
     void jpegLayout();
@@ -21,11 +25,6 @@ private slots:
     void photosAreShownUpright_data();
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
-
-private: // NOLINT(readability-redundant-access-specifiers): slots above, helpers below
-    QString write(const QByteArray& bytes);
-    QTemporaryDir dir_;
-    int files_ = 0;
 };
 
 QString PictureTest::write(const QByteArray& bytes)
