@@ -20,6 +20,21 @@ signals:
     void clicked();
 
 protected:
+    // A label that takes the focus keeps its text in a document, made when it
+    // is polished; laying that out loads the default font's engine, which
+    // nothing on the start screen uses. The label paints its own text, so it
+    // is polished as a label without focus and takes the focus again after.
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::Polish) {
+            return QLabel::event(event);
+        }
+        const Qt::FocusPolicy policy = focusPolicy();
+        setFocusPolicy(Qt::NoFocus);
+        const bool done = QLabel::event(event);
+        setFocusPolicy(policy);
+        return done;
+    }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

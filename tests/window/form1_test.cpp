@@ -52,6 +52,7 @@ private slots:
     void tabOrder();
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
+    void helpLabelMakesNoTextDocumentBeforeItHasTheFocus();
     void answerIsAnnouncedWithoutMovingTheFocus();
 };
 
@@ -529,6 +530,29 @@ void Form1Test::helpLabelTakesSpaceAndEnter()
     const QImage focused = help->grab().toImage();
     w.find("Command1")->setFocus();
     QVERIFY(focused != help->grab().toImage());
+}
+
+// A label that takes the focus lays its text out in a document of its own, in
+// the default font, which nothing on the start screen uses: loading that font
+// is a large share of the start-up. "?" paints its own text and has none.
+void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
+{
+    Window w;
+    QWidget* help = w.find("Label2");
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->focusPolicy(), Qt::TabFocus);
+    const auto documents = [help] {
+        int count = 0;
+        for (const QObject* child : help->children()) {
+            count += qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    QCOMPARE(documents(), 0);
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    help->setFocus();
+    QVERIFY(help->hasFocus());
 }
 
 void Form1Test::answerIsAnnouncedWithoutMovingTheFocus()
