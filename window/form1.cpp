@@ -167,7 +167,7 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
         boxes_[i] = cardBox;
     }
 
-    // Text1 is made the first time it is shown (see text1Widget).
+    // Text1 is made the first time it is shown (see makeText1).
 
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -224,7 +224,7 @@ void Form1::Label2_Click()
 {
     setText(kHelpText.toStdString());
     setTextVisible(true);
-    announce(kHelpText);
+    announce();
 }
 
 void Form1::tirer(int nb)
@@ -232,20 +232,20 @@ void Form1::tirer(int nb)
     if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
         showLoadFailure(*failure);
     }
-    announce(QString::fromStdString(text1_));
+    announce();
 }
 
-void Form1::announce(const QString& text)
+void Form1::announce()
 {
     // Qt 6.4 has no call to announce a text. Screen readers read out a change
-    // of the focused control's description, so the new text becomes it (and
-    // stays until the next one), without the focus moving. Qt sends the
+    // of the focused control's description, so Text1's new text becomes it
+    // (and stays until the next one), without the focus moving. Qt sends the
     // change event itself, the same text again included.
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr || focus->window() != this) {
         focus = this;
     }
-    focus->setAccessibleDescription(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    focus->setAccessibleDescription(forDisplay(text1_));
 }
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)

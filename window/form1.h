@@ -43,7 +43,7 @@ private:
     void showLoadFailure(const oracle::LoadFailure& failure);
     void showText1();
     void makeText1();
-    void announce(const QString& text);
+    void announce();
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;
