@@ -1,8 +1,7 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cerrno>
 #include <string_view>
@@ -77,19 +76,43 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return line;
 }
 
-QString enterFolder(const QString& folder)
+std::filesystem::path argumentBytes(const QString& argument, int argc, const char* const* argv)
 {
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        return QStringLiteral("orvendel : le dossier « %1 » n'existe pas").arg(folder);
+    for (int i = argc - 1; i > 0; --i) {
+        if (QFile::decodeName(argv[i]) == argument) {
+            return argv[i];
+        }
     }
-    if (!info.isDir()) {
-        return QStringLiteral("orvendel : « %1 » n'est pas un dossier").arg(folder);
+    return QFile::encodeName(argument).toStdString();
+}
+
+std::filesystem::path absoluteFolder(const std::filesystem::path& working, const std::filesystem::path& folder)
+{
+    // Only "." is dropped: ".." after a link does not lead where the name suggests.
+    std::filesystem::path absolute;
+    for (const std::filesystem::path& name : working / folder) {
+        if (name != ".") {
+            absolute /= name;
+        }
     }
-    if (::chdir(QFile::encodeName(folder).constData()) != 0) {
-        const int error = errno;
+    return absolute;
+}
+
+QString folderProblem(const QString& typed, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) {
+        return QStringLiteral("orvendel : le dossier « %1 » n'existe pas").arg(typed);
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return QStringLiteral("orvendel : « %1 » n'est pas un dossier").arg(typed);
+    }
+    // The cards are looked up in it: it must be searchable.
+    if (::access(folder.c_str(), X_OK) != 0) {
+        const int why = errno;
         return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2")
-            .arg(folder, error == EACCES ? QStringLiteral("permission refusée") : qt_error_string(error));
+            .arg(typed, why == EACCES ? QStringLiteral("permission refusée") : qt_error_string(why));
     }
     return {};
 }

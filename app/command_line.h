@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 // The program's command line: orvendel [DOSSIER], --help, --version.
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
@@ -22,6 +24,14 @@ struct CommandLine {
 [[nodiscard]] QString usageText();
 [[nodiscard]] QString versionText();
 
-// Makes DOSSIER the working folder, as `cd DOSSIER` would; returns why it
-// could not, in French, or an empty string.
-[[nodiscard]] QString enterFolder(const QString& folder);
+// The bytes of the argument that Qt decoded as `argument`, as the system gave
+// them: a folder's name need not be valid UTF-8.
+[[nodiscard]] std::filesystem::path argumentBytes(const QString& argument, int argc, const char* const* argv);
+
+// DOSSIER seen from the working folder, without its "." names.
+[[nodiscard]] std::filesystem::path absoluteFolder(const std::filesystem::path& working,
+                                                   const std::filesystem::path& folder);
+
+// Why DOSSIER (as typed, and as a path) cannot be read the cards from, in
+// French; an empty string when it can.
+[[nodiscard]] QString folderProblem(const QString& typed, const std::filesystem::path& folder);

@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/startup.h"
@@ -33,15 +36,24 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Error: return print(stderr, line.error + u'\n' + usageText(), 2);
     case CommandLine::Action::Run: break;
     }
+
+    // Where the cards come from is decided here, once: DOSSIER; else the
+    // working folder if it holds a card; else the installed deck.
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error); // empty when it was removed
+    std::filesystem::path cards;
     if (!line.folder.isEmpty()) {
-        if (const QString why = enterFolder(line.folder); !why.isEmpty()) {
+        cards = absoluteFolder(working, argumentBytes(line.folder, argc, argv));
+        if (const QString why = folderProblem(line.folder, cards); !why.isEmpty()) {
             return print(stderr, why + u'\n', 2);
         }
+    } else {
+        const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());
+        cards = chooseCardFolder(working, installedDecks(programFolder.toStdString()));
     }
 
     prepareApplication(app);
-    useInstalledDeckIfNeeded(QStringLiteral(ORVENDEL_INSTALLED_DECK));
-    Form1 form;
+    Form1 form(cards);
     form.showMaximized();
     return QApplication::exec();
 }

@@ -1,13 +1,12 @@
 #include "app/startup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
 
 #include "app/qt_french.h"
 #include "oracle/deck.h"
+#include "window/card_file.h"
 #include "window/compiled_picture.h"
 
 void prepareApplication(QApplication& app)
@@ -15,11 +14,9 @@ void prepareApplication(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("orvendel"));
     QApplication::setDesktopFileName(QStringLiteral("org.orvendel.Orvendel"));
     // The icon's pixels are compiled in: no image decoder is loaded at start.
-    QIcon icon(QPixmap::fromImage(
-        compiledPicture(QStringLiteral(":/icon-64.argb32"), QSize(64, 64), QImage::Format_ARGB32_Premultiplied)));
+    QIcon icon(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icon-64.pixels"))));
     if (QGuiApplication::primaryScreen() != nullptr && QGuiApplication::primaryScreen()->devicePixelRatio() > 1) {
-        icon.addPixmap(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icon-128.argb32"), QSize(128, 128),
-                                                          QImage::Format_ARGB32_Premultiplied)));
+        icon.addPixmap(QPixmap::fromImage(compiledPicture(QStringLiteral(":/icon-128.pixels"))));
     }
     QApplication::setWindowIcon(icon);
     installQtFrenchTexts(app);
@@ -27,12 +24,11 @@ void prepareApplication(QApplication& app)
 
 namespace {
 
-bool holdsACardPicture(const QDir& folder)
+bool holdsACardPicture(const std::filesystem::path& folder)
 {
     for (int k = 1; k <= oracle::kCardCount; ++k) {
         for (int scale : {1, 2}) {
-            const QFileInfo picture(folder, QString::fromStdString(oracle::pictureFileName(k, scale)));
-            if (picture.exists() || picture.isSymLink()) {
+            if (cardFileIsThere(folder, oracle::pictureFileName(k, scale))) {
                 return true;
             }
         }
@@ -42,10 +38,21 @@ bool holdsACardPicture(const QDir& folder)
 
 } // namespace
 
-bool useInstalledDeckIfNeeded(const QString& installedDeck)
+std::vector<std::filesystem::path> installedDecks(const std::filesystem::path& programFolder)
 {
-    if (holdsACardPicture(QDir::current()) || !QFileInfo(installedDeck).isDir()) {
-        return false;
+    return {(programFolder / ORVENDEL_DECK_FROM_PROGRAM).lexically_normal(), ORVENDEL_INSTALLED_DECK};
+}
+
+std::filesystem::path chooseCardFolder(const std::filesystem::path& working,
+                                       const std::vector<std::filesystem::path>& installed)
+{
+    if (holdsACardPicture(working)) {
+        return working;
     }
-    return QDir::setCurrent(installedDeck);
+    for (const std::filesystem::path& deck : installed) {
+        if (holdsACardPicture(deck)) {
+            return deck;
+        }
+    }
+    return working;
 }

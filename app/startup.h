@@ -1,14 +1,21 @@
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 class QApplication;
-class QString;
 
 // What the program sets up before it opens its window: names, icon and Qt's
 // French texts.
 void prepareApplication(QApplication& app);
 
-// When the working folder holds no card picture (vqkNN.jpg or vqkNN@2x.jpg)
-// and the installed deck's folder exists, makes that folder the working
-// folder, so that the program draws from the menu or from any terminal.
-// Returns whether it changed the working folder.
-bool useInstalledDeckIfNeeded(const QString& installedDeck);
+// Where the installed deck may be, in this order: beside the program, as it
+// was installed relative to it (so that an installed tree can be moved), then
+// at the path it was installed to.
+[[nodiscard]] std::vector<std::filesystem::path> installedDecks(const std::filesystem::path& programFolder);
+
+// The folder the cards are read from when none is given: the working folder
+// when it holds a card picture (vqkNN.jpg or vqkNN@2x.jpg), else the first of
+// the installed decks that holds one, else the working folder all the same.
+[[nodiscard]] std::filesystem::path chooseCardFolder(const std::filesystem::path& working,
+                                                     const std::vector<std::filesystem::path>& installed);

@@ -1,10 +1,11 @@
 // Renders our SVG artwork at build time:
-//   render_deck <source dir> <deck dir> <resource dir> <icon dir>
+//   render_deck <source dir> <deck dir> <resource dir> <icon dir> <icon sizes> <compiled icon sizes>
 //     deck/vqkNN.svg   -> <deck dir>/vqkNN.jpg (150 x 250) and vqkNN@2x.jpg (300 x 500)
-//     deck/back.svg    -> <resource dir>/deck.rgb32 and deck@2x.rgb32 (the card back,
-//                         as raw pixels compiled into the program), and deck.png
-//     org.orvendel.Orvendel.svg -> <icon dir>/<n>x<n>/apps/org.orvendel.Orvendel.png,
-//                         and <resource dir>/icon-64.argb32 and icon-128.argb32
+//     deck/back.svg    -> <resource dir>/card-back.pixels and card-back@2x.pixels (the
+//                         card back, as raw pixels compiled into the program), and card-back.png
+//     org.orvendel.Orvendel.svg -> <icon dir>/<n>x<n>/apps/org.orvendel.Orvendel.png for
+//                         each of the icon sizes (a list such as 16;32;64), and
+//                         <resource dir>/icon-<n>.pixels for each compiled size
 //   render_deck --sheet <source dir> <out.png>
 //     a contact sheet of the 22 cards at 1x, in two rows, for the README.
 // Any warning of the SVG renderer (an element it does not draw, say) fails the
@@ -21,6 +22,7 @@
 #include <cstring>
 
 #include "oracle/deck.h"
+#include "window/compiled_picture.h"
 
 namespace {
 
@@ -57,14 +59,19 @@ QImage render(const QString& svg, QSize size, QImage::Format format, const QColo
     return image;
 }
 
-// The pixels alone, row after row, as QImage holds them: the program makes a
-// QImage over them without decoding anything.
+// The size and format, then the pixels row after row, as QImage holds them:
+// the program makes a QImage over them without decoding anything.
 bool saveRaw(const QImage& image, const QString& path)
 {
     QFile file(path);
+    CompiledPictureHeader header;
+    header.width = static_cast<std::uint32_t>(image.width());
+    header.height = static_cast<std::uint32_t>(image.height());
+    header.format = static_cast<std::uint32_t>(image.format());
     const auto size = static_cast<qint64>(image.sizeInBytes());
     if (image.isNull() || image.bytesPerLine() != static_cast<qsizetype>(image.width()) * 4 ||
         !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(&header), sizeof header) != static_cast<qint64>(sizeof header) ||
         file.write(reinterpret_cast<const char*>(image.constBits()), size) != size) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -89,7 +96,17 @@ QString cardSource(const QDir& source, int card)
     return source.filePath(QStringLiteral("deck/%1.svg").arg(picture.completeBaseName()));
 }
 
-bool renderAll(const QDir& source, const QDir& deck, const QDir& resources, const QDir& icons)
+QList<int> sizesIn(const QString& list)
+{
+    QList<int> sizes;
+    for (const QString& size : list.split(u';', Qt::SkipEmptyParts)) {
+        sizes.append(size.toInt());
+    }
+    return sizes;
+}
+
+bool renderAll(const QDir& source, const QDir& deck, const QDir& resources, const QDir& icons,
+               const QList<int>& iconSizes, const QList<int>& compiledIconSizes)
 {
     bool ok = true;
     for (int k = 1; k <= oracle::kCardCount; ++k) {
@@ -100,19 +117,21 @@ bool renderAll(const QDir& source, const QDir& deck, const QDir& resources, cons
     }
     const QString back = source.filePath(QStringLiteral("deck/back.svg"));
     const QImage back1x = render(back, kCardSize, QImage::Format_RGB32, Qt::black);
-    ok = save(back1x, resources.filePath(QStringLiteral("deck.png")), "PNG") && ok;
-    ok = saveRaw(back1x, resources.filePath(QStringLiteral("deck.rgb32"))) && ok;
+    ok = save(back1x, resources.filePath(QStringLiteral("card-back.png")), "PNG") && ok;
+    ok = saveRaw(back1x, resources.filePath(QStringLiteral("card-back.pixels"))) && ok;
     ok = saveRaw(render(back, kCardSize * 2, QImage::Format_RGB32, Qt::black),
-                 resources.filePath(QStringLiteral("deck@2x.rgb32"))) &&
+                 resources.filePath(QStringLiteral("card-back@2x.pixels"))) &&
          ok;
     const QString icon = source.filePath(kIconName + QStringLiteral(".svg"));
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QString path = icons.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(kIconName));
-        const QImage picture = render(icon, QSize(size, size), QImage::Format_ARGB32_Premultiplied, Qt::transparent);
-        ok = save(picture, path, "PNG") && ok;
-        if (size == 64 || size == 128) {
-            ok = saveRaw(picture, resources.filePath(QStringLiteral("icon-%1.argb32").arg(size))) && ok;
-        }
+    const auto iconOf = [&icon](int size) {
+        return render(icon, QSize(size, size), QImage::Format_ARGB32_Premultiplied, Qt::transparent);
+    };
+    for (int size : iconSizes) {
+        ok = save(iconOf(size), icons.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(kIconName)), "PNG") &&
+             ok;
+    }
+    for (int size : compiledIconSizes) {
+        ok = saveRaw(iconOf(size), resources.filePath(QStringLiteral("icon-%1.pixels").arg(size))) && ok;
     }
     return ok;
 }
@@ -146,10 +165,11 @@ int main(int argc, char* argv[])
     bool ok = false;
     if (args.size() == 3 && args[0] == QLatin1String("--sheet")) {
         ok = renderSheet(QDir(args[1]), args[2]);
-    } else if (args.size() == 4) {
-        ok = renderAll(QDir(args[0]), QDir(args[1]), QDir(args[2]), QDir(args[3]));
+    } else if (args.size() == 6) {
+        ok = renderAll(QDir(args[0]), QDir(args[1]), QDir(args[2]), QDir(args[3]), sizesIn(args[4]), sizesIn(args[5]));
     } else {
-        std::fprintf(stderr, "usage: render_deck <source dir> <deck dir> <resource dir> <icon dir>\n"
+        std::fprintf(stderr, "usage: render_deck <source dir> <deck dir> <resource dir> <icon dir> <icon sizes> "
+                             "<compiled icon sizes>\n"
                              "       render_deck --sheet <source dir> <out.png>\n");
         return 2;
     }

@@ -40,9 +40,8 @@ void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& m
 {
     QTemporaryDir dir;
     writeDeck(dir.path(), make());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    Form1 form(std::make_unique<ScriptedRandom>(ScriptedRandom::cycling({21, 20, 19, 18})));
+    Form1 form(QFile::encodeName(dir.path()).toStdString(),
+               std::make_unique<ScriptedRandom>(ScriptedRandom::cycling({21, 20, 19, 18})));
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     long peak = 0;
@@ -61,7 +60,6 @@ void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& m
         state.SkipWithError(form.answerText().c_str());
     }
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-    QDir::setCurrent(previous);
 }
 
 // 5600 x 5600 (31 megapixels, under the 32 allowed), baseline, nearly 8 MB: only what the screen

@@ -1,7 +1,6 @@
 // Resident memory of the real window (offscreen, our deck from the build tree) at start, after
 // 10 four-card draws and after 10,000, with the window repainted after each.
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 
 #include <cstdio>
@@ -13,8 +12,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ORVENDEL_DECK_BUILD_DIR));
-    Form1 form;
+    Form1 form(ORVENDEL_DECK_BUILD_DIR);
     form.showMaximized();
     QApplication::processEvents();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));

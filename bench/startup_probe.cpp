@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
         new QLabel(QStringLiteral("Orvendel"), window.get());
     } else {
         prepareApplication(app);
-        window = std::make_unique<Form1>();
+        window = std::make_unique<Form1>(std::filesystem::current_path());
     }
     window->installEventFilter(&firstPaint);
     window->showMaximized();

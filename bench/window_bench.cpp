@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImageReader>
 #include <QPushButton>
 
@@ -26,7 +25,7 @@ ScriptedRandom always21To18()
 
 void BM_tirer4OnTheWindow(benchmark::State& state)
 {
-    Form1 form(std::make_unique<ScriptedRandom>(always21To18()));
+    Form1 form(ORVENDEL_DECK_BUILD_DIR, std::make_unique<ScriptedRandom>(always21To18()));
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     tirage4->click(); // the first draw also sets up the text box's font
@@ -46,7 +45,7 @@ BENCHMARK(BM_tirer4OnTheWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_tirer4AndRepaint(benchmark::State& state)
 {
-    Form1 form(std::make_unique<ScriptedRandom>(always21To18()));
+    Form1 form(ORVENDEL_DECK_BUILD_DIR, std::make_unique<ScriptedRandom>(always21To18()));
     form.showMaximized();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     for ([[maybe_unused]] auto _ : state) {
@@ -79,7 +78,6 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ORVENDEL_DECK_BUILD_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,9 +22,9 @@ class WindowOps {
 public:
     virtual ~WindowOps() = default;
     virtual void setBoxVisible(Box box, bool visible) = 0;
-    // Loads card's picture file (a bare name, looked up in the working
-    // directory) into the box, which takes the picture's size. Returns why it
-    // failed, or nothing when the picture is in the box.
+    // Loads card's picture file (a bare name, looked up in the folder the
+    // window reads the cards from) into the box, which takes the picture's
+    // size. Returns why it failed, or nothing when the picture is in the box.
     [[nodiscard]] virtual std::optional<std::string> loadPicture(Box box, int card, const std::string& file) = 0;
     virtual void setTextVisible(bool visible) = 0;
     virtual void setText(const std::string& text) = 0;

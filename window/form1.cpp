@@ -1,8 +1,7 @@
 #include "window/form1.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 #include <QShortcut>
 
 #include "window/card_box.h"
+#include "window/card_file.h"
 #include "window/click_label.h"
 #include "window/compiled_picture.h"
 #include "window/picture.h"
@@ -78,17 +78,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 // The card back, compiled in at 1x and 2x; the 2x one is prepared only on a
 // high-density screen.
-QPixmap deckPicture(qreal screenRatio)
+QPixmap cardBack(qreal screenRatio)
 {
     const int scale = screenRatio > 1 ? 2 : 1;
     QPixmap back = QPixmap::fromImage(
-        compiledPicture(scale == 2 ? QStringLiteral(":/deck@2x.rgb32") : QStringLiteral(":/deck.rgb32"),
-                        QSize(150, 250) * scale, QImage::Format_RGB32));
+        compiledPicture(scale == 2 ? QStringLiteral(":/card-back@2x.pixels") : QStringLiteral(":/card-back.pixels")));
     back.setDevicePixelRatio(scale);
     return back;
 }
 
-const QString kDeckName = QStringLiteral("Dos de carte");
+const QString kCardBackName = QStringLiteral("Dos de carte");
 
 // Each box's place, in the words of the answer's headings, for screen readers.
 const std::array<QString, 5> kBoxRoles{QStringLiteral("À gauche"), QStringLiteral("À droite"),
@@ -105,9 +104,9 @@ const QString Form1::kHelpText = QStringLiteral(
     "Tirage à 4 lames, c'est une analyse globale de la situation.\r\n"
     "Amusez-vous!");
 
-Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
-    : QWidget(parent), random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()),
-      oracle_(*this, *random_)
+Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
+    : QWidget(parent), cardFolder_(std::move(cardFolder)),
+      random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()), oracle_(*this, *random_)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvendel"));
@@ -152,7 +151,7 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
         {"image4", twips(2520, 3960, 2250, 3750), true, true},
         {"image5", twips(8280, 720, 2250, 3750), true, true},
     }};
-    const QPixmap deck = deckPicture(devicePixelRatioF());
+    const QPixmap back = cardBack(devicePixelRatioF());
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
         cardBox->setGeometry(places[i].place);
@@ -161,8 +160,8 @@ Form1::Form1(std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
             cardBox->setAutoFillBackground(true);
         }
         cardBox->setDraggable(places[i].draggable);
-        cardBox->setPicture(deck);
-        cardBox->setAccessibleName(kDeckName);
+        cardBox->setPicture(back);
+        cardBox->setAccessibleName(kCardBackName);
         cardBox->setVisible(i == 0);
         boxes_[i] = cardBox;
     }
@@ -250,21 +249,14 @@ void Form1::announce()
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
 {
-    const QString& file = pictureTried_; // failure.file, or its double-resolution form
-    const std::optional<QString> folder = workingFolder();
-    QString message;
-    if (!folder) {
-        message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue, car le dossier "
-                                 "de travail du programme n'existe plus (il a été supprimé ou déplacé).\r\nRelancez "
-                                 "le programme depuis le dossier qui contient les images des 22 cartes.")
-                      .arg(file);
-    } else {
-        message = QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier "
-                                 "« %2 » (%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce "
-                                 "dossier, puis relancez le tirage.")
-                      .arg(file, folder->isEmpty() ? QStringLiteral(".") : QDir::toNativeSeparators(*folder),
-                           QString::fromStdString(failure.reason));
-    }
+    // The file tried may be the card's double-resolution picture.
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(cardFolder_.native()));
+    const QString message =
+        QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier « %2 » "
+                       "(%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce dossier, puis "
+                       "relancez le tirage.")
+            .arg(QString::fromStdString(pictureTried_), folder.isEmpty() ? QStringLiteral(".") : folder,
+                 QString::fromStdString(failure.reason));
     setText(message.toStdString());
     setTextVisible(true);
 }
@@ -278,22 +270,20 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const
 {
     // On a high-density screen a card's double-resolution picture is used where
     // there is one; one that is there but unreadable is reported, not replaced.
-    pictureTried_ = QString::fromStdString(file);
+    pictureTried_ = file;
     qreal ratio = 1;
     if (devicePixelRatioF() > 1) {
-        const QString doubled = QString::fromStdString(oracle::pictureFileName(card, 2));
-        const QFileInfo info(doubled);
-        if (info.exists() || info.isSymLink()) {
-            pictureTried_ = doubled;
+        if (std::string doubled = oracle::pictureFileName(card, 2); cardFileIsThere(cardFolder_, doubled)) {
+            pictureTried_ = std::move(doubled);
             ratio = 2;
         }
     }
     // Only what a box can show on screen is decoded: at most the whole desktop,
     // in the picture's own pixels.
     const QSize desktop = screen() != nullptr ? screen()->virtualSize() : QSize(4096, 4096);
-    PictureRead read = readPicture(pictureTried_, (QSizeF(desktop) * ratio).toSize());
-    if (read.image.isNull()) {
-        return read.error.toStdString();
+    PictureRead read = readPicture(cardFolder_, pictureTried_, (QSizeF(desktop) * ratio).toSize());
+    if (read.refusal) {
+        return read.refusal->text().toStdString();
     }
     QPixmap picture = QPixmap::fromImage(std::move(read.image));
     picture.setDevicePixelRatio(ratio);
@@ -308,7 +298,7 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const
 void Form1::setTextVisible(bool visible)
 {
     if (visible) {
-        showText1();
+        bringText1InStep();
         Text1->show();
     } else if (Text1 != nullptr) {
         Text1->hide();
@@ -318,22 +308,23 @@ void Form1::setTextVisible(bool visible)
 void Form1::setText(const std::string& text)
 {
     text1_ = text;
-    text1Shown_ = false;
+    text1InStep_ = false;
     // A draw writes the text several times while Text1 is hidden; it is laid
     // out once, when shown.
     if (Text1 != nullptr && Text1->isVisibleTo(this)) {
-        showText1();
+        bringText1InStep();
     }
 }
 
-void Form1::showText1()
+// Makes Text1's widget, the first time, and gives it text1_ when it holds an older text.
+void Form1::bringText1InStep()
 {
     if (Text1 == nullptr) {
         makeText1();
     }
-    if (!text1Shown_) {
+    if (!text1InStep_) {
         Text1->setPlainText(forDisplay(text1_));
-        text1Shown_ = true;
+        text1InStep_ = true;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,10 @@ class QPushButton;
 class Form1 : public QWidget, private oracle::WindowOps {
     Q_OBJECT
 public:
-    // Without a generator, the window uses its own, seeded from the clock.
-    explicit Form1(std::unique_ptr<oracle::RandomSource> random = nullptr, QWidget* parent = nullptr);
+    // The cards are read from cardFolder. Without a generator, the window uses
+    // its own, seeded from the clock.
+    explicit Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random = nullptr,
+                   QWidget* parent = nullptr);
     ~Form1() override;
 
     // Texts exactly as last set, CR LF included (the widgets show plain line breaks).
@@ -41,7 +44,7 @@ private:
     [[nodiscard]] CardBox* box(oracle::Box which) const;
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
-    void showText1();
+    void bringText1InStep();
     void makeText1();
     void announce();
 
@@ -53,6 +56,7 @@ private:
     [[nodiscard]] std::string text() const override;
     void setCaption(const std::string& caption) override;
 
+    const std::filesystem::path cardFolder_;
     std::unique_ptr<oracle::RandomSource> random_;
     oracle::Oracle oracle_;
     std::array<CardBox*, 5> boxes_{};
@@ -64,7 +68,7 @@ private:
     ClickLabel* Label2;
     QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
     std::string text1_ = "Text1";
-    bool text1Shown_ = false; // whether Text1's widget holds text1_
+    bool text1InStep_ = false; // whether Text1's widget holds text1_
     std::string caption1_;
-    QString pictureTried_; // the file the last loadPicture read
+    std::string pictureTried_; // the file the last loadPicture read
 };

@@ -4,15 +4,19 @@
 #include <QSize>
 #include <QString>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
-// Reading one card picture from a file, with a French reason when it fails.
-// A card file is outside input: reading it is bounded in time and memory
-// whatever it holds.
+#include "window/refusal.h"
+
+// Reading one card picture, with the reason when it cannot be shown. A card
+// file is outside input: reading it is bounded in time and memory whatever it
+// holds.
 struct PictureRead {
-    QImage image;  // the part of the picture that can be seen, upright; null when it could not be read
-    QSize size;    // the whole picture's size, upright
-    QString error; // why, in French, when image is null
+    QImage image;                   // the part of the picture that can be seen, upright; null when refused
+    QSize size;                     // the whole picture's size, upright
+    std::optional<Refusal> refusal; // why, when image is null
 };
 
 // Bounds of what is read and decoded, and why each is where it is.
@@ -33,16 +37,17 @@ inline constexpr int kMaxScans = 256;
 // Comments and APP1/APP2 segments, which Qt keeps in memory as it decodes;
 // camera metadata and a colour profile take well under this.
 inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
-// The JPEG library's own memory limit (its JPEGMEM setting), which bounds the
-// coefficient buffer of a progressive picture.
-inline constexpr const char* kJpegLibraryMemory = "48M";
+// A JPEG picture in several scans (progressive ones) is held whole while it is
+// decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in few
+// scans within the other bounds stays under this.
+inline constexpr qint64 kCoefficientBytesPerBlock = 64 * 2;
+inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 } // namespace picture_limits
 
-// Reads the picture at path. Only its top-left part of the given size (in the
-// picture's pixels, upright) is decoded where the format allows it: that is
-// all of it that a card box can ever show on screen.
-[[nodiscard]] PictureRead readPicture(const QString& path, QSize visible);
+// Decodes a picture file's bytes. Only its top-left part of the given size (in
+// the picture's pixels, upright) is decoded where the format allows it: that
+// is all of it that a card box can ever show on screen.
+[[nodiscard]] PictureRead decodePicture(QByteArray bytes, QSize visible);
 
-// The working folder's path, even beyond the system's path length; nothing
-// when the folder no longer exists, an empty name when its name cannot be read.
-[[nodiscard]] std::optional<QString> workingFolder();
+// Reads the file `name` in `folder` (see readCardFile), then decodes it.
+[[nodiscard]] PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible);

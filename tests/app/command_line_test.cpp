@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <filesystem>
 #include <unistd.h>
 
 #include "app/command_line.h"
@@ -19,8 +21,10 @@ private slots:
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
     void texts();
-    void enterFolder_data();
-    void enterFolder();
+    void folderProblem_data();
+    void folderProblem();
+    void folderArgument_data();
+    void folderArgument();
 };
 
 void CommandLineTest::parse_data()
@@ -99,7 +103,7 @@ void CommandLineTest::texts()
     QVERIFY(usageText().contains(QStringLiteral("--version")));
 }
 
-void CommandLineTest::enterFolder_data()
+void CommandLineTest::folderProblem_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
@@ -114,7 +118,7 @@ void CommandLineTest::enterFolder_data()
                                        << "orvendel : impossible d'entrer dans le dossier « %1 » : permission refusée";
 }
 
-void CommandLineTest::enterFolder()
+void CommandLineTest::folderProblem()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
@@ -122,7 +126,6 @@ void CommandLineTest::enterFolder()
     if (kind == QLatin1String("locked") && geteuid() == 0) {
         QSKIP("running as root, every folder can be entered");
     }
-    const QString before = QDir::currentPath();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mes cartes"));
     if (kind == QLatin1String("folder") || kind == QLatin1String("locked")) {
@@ -135,12 +138,33 @@ void CommandLineTest::enterFolder()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     }
 
-    const QString why = ::enterFolder(path);
-    const QString now = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(before));
+    const QString why = ::folderProblem(QStringLiteral("typed"), QFile::encodeName(path).toStdString());
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(why, message.isEmpty() ? QString() : message.arg(path));
-    QCOMPARE(now, message.isEmpty() ? QFileInfo(path).canonicalFilePath() : before);
+    QCOMPARE(why, message.isEmpty() ? QString() : message.arg(QStringLiteral("typed")));
+}
+
+void CommandLineTest::folderArgument_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("folder");
+
+    QTest::newRow("relative") << QByteArray("cartes") << QByteArray("/home/moi/cartes");
+    QTest::newRow("dots dropped, not ..") << QByteArray("./a/./b/../c/.") << QByteArray("/home/moi/a/b/../c");
+    QTest::newRow("absolute") << QByteArray("/srv/cartes") << QByteArray("/srv/cartes");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("\xE9t\xE9-\xFF") << QByteArray("/home/moi/\xE9t\xE9-\xFF");
+}
+
+void CommandLineTest::folderArgument()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, folder);
+
+    // As Qt hands the argument over (decoded), and as the system gave it.
+    const QString decoded = QFile::decodeName(typed);
+    const std::array<const char*, 4> argv{"orvendel", "-style", "fusion", typed.constData()};
+    const std::filesystem::path bytes = argumentBytes(decoded, static_cast<int>(argv.size()), argv.data());
+    QCOMPARE(QByteArray::fromStdString(bytes.native()), typed);
+    QCOMPARE(QByteArray::fromStdString(absoluteFolder("/home/moi", bytes).native()), folder);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

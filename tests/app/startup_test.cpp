@@ -19,8 +19,10 @@ class StartupTest : public QObject {
 private slots:
     void qtTextsAreFrench();
     void namesAndIcon();
-    void workingFolder_data();
-    void workingFolder();
+    void cardFolder_data();
+    void cardFolder();
+    void workingFolderNamedWithBytesThatAreNotUtf8IsUsedAsItIs();
+    void movedInstallationFindsItsDeck();
     void emptyFolderDrawsFourCardsFromTheInstalledDeck();
     void partialFolderKeepsItsMessage();
 };
@@ -40,45 +42,75 @@ void StartupTest::namesAndIcon()
     QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(64, 64)});
 }
 
-void StartupTest::workingFolder_data()
+void StartupTest::cardFolder_data()
 {
     QTest::addColumn<QStringList>("filesInFolder");
-    QTest::addColumn<bool>("installedDeckExists");
-    QTest::addColumn<bool>("usesInstalledDeck");
+    QTest::addColumn<int>("installedDecks"); // how many of the two installed places hold a deck
+    QTest::addColumn<QString>("chosen");     // "working", "first" or "second"
 
-    QTest::newRow("empty folder") << QStringList{} << true << true;
-    QTest::newRow("other files only") << QStringList{"notes.txt", "vqk23.jpg", "vqk1.jpg"} << true << true;
-    QTest::newRow("one card") << QStringList{"vqk17.jpg"} << true << false;
-    QTest::newRow("one 2x card") << QStringList{"vqk01@2x.jpg"} << true << false;
-    QTest::newRow("no installed deck") << QStringList{} << false << false;
+    QTest::newRow("empty folder") << QStringList{} << 2 << "first";
+    QTest::newRow("other files only") << QStringList{"notes.txt", "vqk23.jpg", "vqk1.jpg"} << 2 << "first";
+    QTest::newRow("one card") << QStringList{"vqk17.jpg"} << 2 << "working";
+    QTest::newRow("one 2x card") << QStringList{"vqk01@2x.jpg"} << 2 << "working";
+    QTest::newRow("only the compiled-in place") << QStringList{} << 1 << "second";
+    QTest::newRow("no installed deck") << QStringList{} << 0 << "working";
 }
 
-void StartupTest::workingFolder()
+void StartupTest::cardFolder()
 {
     QFETCH(QStringList, filesInFolder);
-    QFETCH(bool, installedDeckExists);
-    QFETCH(bool, usesInstalledDeck);
+    QFETCH(int, installedDecks);
+    QFETCH(QString, chosen);
 
-    FixtureDeck installed; // becomes the working folder; restores the first one when done
     QTemporaryDir own;
     for (const QString& name : filesInFolder) {
         QFile file(QDir(own.path()).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QDir::setCurrent(own.path()));
-    const QString installedPath = installedDeckExists ? installed.folder() : installed.folder() + "-absent";
+    const FixtureDeck first;
+    const FixtureDeck second;
+    const std::filesystem::path absent = own.path().toStdString() + "-absent";
+    const std::filesystem::path working = own.path().toStdString();
+    const std::vector<std::filesystem::path> installed{installedDecks == 2 ? first.nativeFolder() : absent,
+                                                       installedDecks >= 1 ? second.nativeFolder() : absent};
 
-    QCOMPARE(useInstalledDeckIfNeeded(installedPath), usesInstalledDeck);
-    QCOMPARE(QDir::current(), QDir(usesInstalledDeck ? installed.folder() : own.path()));
+    const std::filesystem::path expected = chosen == QLatin1String("working") ? working
+                                           : chosen == QLatin1String("first") ? first.nativeFolder()
+                                                                              : second.nativeFolder();
+    QCOMPARE(chooseCardFolder(working, installed), expected);
+}
+
+void StartupTest::workingFolderNamedWithBytesThatAreNotUtf8IsUsedAsItIs()
+{
+    const FixtureDeck own("mes-cartes-\xE9t\xE9-\xFF");
+    const FixtureDeck installed;
+    QCOMPARE(chooseCardFolder(own.nativeFolder(), {installed.nativeFolder()}), own.nativeFolder());
+}
+
+void StartupTest::movedInstallationFindsItsDeck()
+{
+    // An installed tree, <prefix>/games/orvendel and <prefix>/share/orvendel/cartes,
+    // moved from where it was installed to another folder.
+    QTemporaryDir moved;
+    const std::filesystem::path prefix = moved.path().toStdString();
+    const std::filesystem::path program = prefix / "games";
+    const std::filesystem::path deck = prefix / "share/orvendel/cartes";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(deck);
+    QVERIFY(QFile(QFile::decodeName((deck / "vqk01.jpg").c_str())).open(QIODevice::WriteOnly));
+    QTemporaryDir empty;
+
+    const std::vector<std::filesystem::path> places = installedDecks(program);
+    QCOMPARE(places.size(), std::size_t{2});
+    QCOMPARE(places.front(), deck);
+    QCOMPARE(chooseCardFolder(empty.path().toStdString(), places), deck);
 }
 
 void StartupTest::emptyFolderDrawsFourCardsFromTheInstalledDeck()
 {
     FixtureDeck installed;
     QTemporaryDir empty;
-    QVERIFY(QDir::setCurrent(empty.path()));
-    QVERIFY(useInstalledDeckIfNeeded(installed.folder()));
-    Window w({21, 20, 19, 18});
+    Window w(chooseCardFolder(empty.path().toStdString(), {installed.nativeFolder()}), {21, 20, 19, 18});
     w.click("Command4");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image3", "image4", "image5"}));
     QCOMPARE(w.cardIn("image5"), 15);
@@ -88,14 +120,13 @@ void StartupTest::emptyFolderDrawsFourCardsFromTheInstalledDeck()
 void StartupTest::partialFolderKeepsItsMessage()
 {
     FixtureDeck installed;
-    FixtureDeck partial(QStringLiteral("mes-cartes"));
+    FixtureDeck partial("mes-cartes");
     QVERIFY(QFile::remove(partial.path(18)));
-    QVERIFY(!useInstalledDeckIfNeeded(installed.folder()));
-    Window w({5, 18});
+    Window w(chooseCardFolder(partial.nativeFolder(), {installed.nativeFolder()}), {5, 18});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     QVERIFY2(w.answer().contains(QStringLiteral("« vqk18.jpg »")), qPrintable(w.answer()));
-    QVERIFY2(w.answer().contains(QDir::toNativeSeparators(partial.folder())), qPrintable(w.answer()));
+    QVERIFY2(w.answer().contains(partial.folder()), qPrintable(w.answer()));
     QVERIFY(w.answer().contains(QStringLiteral("introuvable")));
 }
 

@@ -1,28 +1,31 @@
 #pragma once
 
+#include <QBuffer>
 #include <QColor>
-#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "oracle/deck.h"
 
-// A temporary folder holding 22 card pictures, each one plain colour, that
-// becomes the working directory while the fixture lives.
+// A temporary folder holding 22 card pictures, each one plain colour. Its name
+// is given as the system's bytes, which need not be valid UTF-8.
 class FixtureDeck {
 public:
-    explicit FixtureDeck(const QString& folderName = QStringLiteral("cartes"))
-        : previous_(QDir::currentPath()), folder_(dir_.filePath(folderName))
+    explicit FixtureDeck(const std::string& folderName = "cartes")
+        : folder_(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()) / folderName)
     {
-        QDir().mkpath(folder_);
+        std::filesystem::create_directories(folder_);
         for (int k = 1; k <= 22; ++k) {
             write(k);
         }
-        QDir::setCurrent(folder_);
     }
-    ~FixtureDeck() { QDir::setCurrent(previous_); }
     FixtureDeck(const FixtureDeck&) = delete;
     FixtureDeck& operator=(const FixtureDeck&) = delete;
 
@@ -46,7 +49,7 @@ public:
     {
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(fill.isValid() ? fill : colour(card));
-        picture.save(path(card), "JPEG", 95);
+        save(picture, nativePath(card));
     }
     // The card's double-resolution picture, vqkNN@2x.jpg: 300 x 500, its colour
     // with a white top-left pixel block, so that a test can tell it from the 1x one.
@@ -55,16 +58,31 @@ public:
         QImage picture(300, 500, QImage::Format_RGB32);
         picture.fill(colour(card));
         picture.setPixelColor(0, 0, Qt::white);
-        picture.save(path(card, 2), "JPEG", 95);
+        save(picture, nativePath(card, 2));
     }
+    [[nodiscard]] std::filesystem::path nativePath(int card, int scale = 1) const
+    {
+        return folder_ / oracle::pictureFileName(card, scale);
+    }
+    // The path and the folder as Qt names them (where the name is UTF-8).
     [[nodiscard]] QString path(int card, int scale = 1) const
     {
-        return QDir(folder_).filePath(QString::fromStdString(oracle::pictureFileName(card, scale)));
+        return QFile::decodeName(nativePath(card, scale).c_str());
     }
-    [[nodiscard]] const QString& folder() const { return folder_; }
+    [[nodiscard]] QString folder() const { return QFile::decodeName(folder_.c_str()); }
+    [[nodiscard]] const std::filesystem::path& nativeFolder() const { return folder_; }
 
 private:
-    QString previous_;
+    // Written through the system's bytes, so that any folder name serves.
+    static void save(const QImage& picture, const std::filesystem::path& path)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 95);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.constData(), bytes.size());
+    }
+
     QTemporaryDir dir_;
-    QString folder_;
+    std::filesystem::path folder_;
 };

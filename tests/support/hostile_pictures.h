@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QSize>
 
 namespace hostile {
@@ -36,15 +35,6 @@ inline QImage pattern(QSize size, QImage::Format format = QImage::Format_RGB32)
 
 inline QByteArray encode(const QImage& picture, bool progressive = false, int quality = 90)
 {
-    // The program limits the JPEG library's memory for the whole process
-    // (JPEGMEM); a large progressive picture needs more to be written.
-    const QByteArray limit = qgetenv("JPEGMEM");
-    qunsetenv("JPEGMEM");
-    const auto restore = qScopeGuard([&limit] {
-        if (!limit.isEmpty()) {
-            qputenv("JPEGMEM", limit);
-        }
-    });
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -27,13 +27,17 @@ inline QString cardText(int card)
            QString::fromUtf8(meaning.data(), static_cast<qsizetype>(meaning.size()));
 }
 
-// A window whose generator yields the fresh draws given.
+// A window on the deck given (or on no deck), whose generator yields the fresh draws given.
 struct Window {
-    explicit Window(std::initializer_list<int> draws = {})
+    explicit Window(std::initializer_list<int> draws = {}) : Window(std::filesystem::path(), draws) {}
+    explicit Window(const FixtureDeck& deck, std::initializer_list<int> draws = {}) : Window(deck.nativeFolder(), draws)
+    {
+    }
+    Window(const std::filesystem::path& folder, std::initializer_list<int> draws)
     {
         auto scripted = std::make_unique<ScriptedRandom>(ScriptedRandom::draws(draws));
         random = scripted.get();
-        form = std::make_unique<Form1>(std::move(scripted));
+        form = std::make_unique<Form1>(folder, std::move(scripted));
         form->show();
     }
     template <typename T = QWidget> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }

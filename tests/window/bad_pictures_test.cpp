@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sys/socket.h>
@@ -66,7 +68,8 @@ void bindSocket(const QString& path)
     QVERIFY(fd >= 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName()); // short: relative to the working folder
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(name.size() < static_cast<qsizetype>(sizeof address.sun_path));
     std::copy(name.begin(), name.end(), address.sun_path);
     QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
@@ -75,6 +78,7 @@ void bindSocket(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(Spoil)
+Q_DECLARE_METATYPE(Reason)
 
 class BadPicturesTest : public QObject {
     Q_OBJECT
@@ -85,28 +89,31 @@ private slots:
     void otherPictureFormatsUnderTheJpgNameAreShown_data();
     void otherPictureFormatsUnderTheJpgNameAreShown();
     void folderWithBlanksAndAccents();
-    void workingFolderDeletedWhileRunning();
+    void folderRemovedAndMadeAgainIsReadAgain();
+    void folderNamedWithBytesThatAreNotUtf8();
     void replacedFileShowsTheNewPicture();
     void largePicturesShowTheirVisiblePartAtTheirFullSize();
     void pictureWithSegmentsQtSkipsIsShown();
-    void workingFolderBeyondThePathLimit();
+    void folderBeyondThePathLimit();
 };
 
 void BadPicturesTest::drawStopsAndRecovers_data()
 {
     QTest::addColumn<Spoil>("spoil");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<Reason>("reason");
+    QTest::addColumn<QStringList>("figures");
 
-    QTest::newRow("missing") << Spoil([](const QString& p) { QVERIFY(QFile::remove(p)); }) << "introuvable";
+    QTest::newRow("missing") << Spoil([](const QString& p) { QVERIFY(QFile::remove(p)); }) << Reason::FileMissing
+                             << QStringList{};
     QTest::newRow("folder") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QDir().mkdir(p));
-    }) << "c'est un dossier";
+    }) << Reason::Folder << QStringList{};
     QTest::newRow("dangling link") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QFile::link(QStringLiteral("nulle-part.jpg"), p));
-    }) << "lien symbolique";
-    QTest::newRow("zero bytes") << Spoil([](const QString& p) { writeBytes(p, {}); }) << "vide";
+    }) << Reason::DanglingLink << QStringList{};
+    QTest::newRow("zero bytes") << Spoil([](const QString& p) { writeBytes(p, {}); }) << Reason::Empty << QStringList{};
     QTest::newRow("random bytes") << Spoil([](const QString& p) {
         std::mt19937 random(11);
         QByteArray bytes;
@@ -114,11 +121,11 @@ void BadPicturesTest::drawStopsAndRecovers_data()
             bytes.append(static_cast<char>(random() & 0xFFU));
         }
         writeBytes(p, bytes);
-    }) << "pas une image reconnue";
+    }) << Reason::NotAPicture << QStringList{};
     QTest::newRow("truncated JPEG") << Spoil([](const QString& p) {
         const QByteArray whole = jpegBytes({150, 250}, true);
         writeBytes(p, whole.left(whole.size() / 2));
-    }) << "tronqué";
+    }) << Reason::Truncated << QStringList{};
     QTest::newRow("header of 60000 x 60000") << Spoil([](const QString& p) {
         QByteArray bytes = jpegBytes({8, 8}, false);
         const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
@@ -128,63 +135,69 @@ void BadPicturesTest::drawStopsAndRecovers_data()
             bytes[at + 1] = static_cast<char>(60000 & 0xFF);
         }
         writeBytes(p, bytes);
-    }) << "trop grande (60000 × 60000 pixels)";
+    }) << Reason::HugePicture << QStringList{"60000", "60000"};
     QTest::newRow("no read permission") << Spoil([](const QString& p) {
         QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
-    }) << "droits d'accès";
+    }) << Reason::NoAccess << QStringList{};
     QTest::newRow("in a folder that cannot be searched") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
-        QVERIFY(QDir().mkdir(QStringLiteral("ferme")));
-        QFile(QStringLiteral("ferme/vqk05.jpg")).open(QIODevice::WriteOnly);
-        QVERIFY(QFile::link(QStringLiteral("ferme/vqk05.jpg"), p));
-        QVERIFY(QFile::setPermissions(QStringLiteral("ferme"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    }) << "ou son dossier ne peut pas être lu";
+        const QString closed = QFileInfo(p).dir().filePath(QStringLiteral("ferme"));
+        QVERIFY(QDir().mkdir(closed));
+        QFile(closed + QStringLiteral("/vqk05.jpg")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(closed + QStringLiteral("/vqk05.jpg"), p));
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }) << Reason::NoAccess << QStringList{};
     QTest::newRow("FIFO") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
-    }) << "tube nommé";
+    }) << Reason::Fifo << QStringList{};
     QTest::newRow("socket") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         bindSocket(p);
-    }) << "socket";
+    }) << Reason::Socket << QStringList{};
     QTest::newRow("device, through a link") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), p));
-    }) << "périphérique";
+    }) << Reason::Device << QStringList{};
+    QTest::newRow("link to the program's own memory") << Spoil([](const QString& p) {
+        QVERIFY(QFile::remove(p));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), p)); // says it is empty; reading it fails
+    }) << Reason::ReadFailed << QStringList{qt_error_string(EIO)};
     QTest::newRow("link to itself") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QFile::link(QFileInfo(p).fileName(), p));
-    }) << "tourne en boucle";
+    }) << Reason::LinkLoop << QStringList{};
     QTest::newRow("file of 40 MB") << Spoil([](const QString& p) {
         QFile file(p);
         QVERIFY(file.resize(40LL * 1024 * 1024)); // sparse: nothing written
-    }) << "trop gros pour une carte (40,0 Mo ; au plus 8,0 Mo)";
+    }) << Reason::FileTooLarge << QStringList{"40,0", "8,0"};
     QTest::newRow("progressive JPEG of 3000 scans") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000));
-    }) << "trop de passes (3000 ; au plus 256)";
+    }) << Reason::TooManyScans << QStringList{"3000", "256"};
     QTest::newRow("progressive JPEG too heavy") << Spoil([](const QString& p) {
         writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
-    }) << "progressive est trop lourde à décoder (2800 × 2800 pixels en 10 passes)";
-    QTest::newRow("progressive JPEG beyond the JPEG library's memory") << Spoil([](const QString& p) {
+    }) << Reason::ProgressiveTooHeavy << QStringList{"2800", "2800", "10"};
+    QTest::newRow("progressive JPEG whose coefficients take too much memory") << Spoil([](const QString& p) {
         // Its first scan alone: light work, but 375,000 blocks of coefficients to hold.
         const QByteArray whole = hostile::encode(hostile::pattern({4000, 4000}), true, 30);
         const QByteArray scan("\xFF\xDA", 2);
         writeBytes(p, whole.left(whole.indexOf(scan, whole.indexOf(scan) + 2)) + QByteArray("\xFF\xD9", 2));
-    }) << "demanderait trop de mémoire";
+    }) << Reason::TooMuchMemory << QStringList{"45,8", "32,0"};
     QTest::newRow("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
-    }) << "trop de métadonnées";
+    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
     QTest::newRow("PNG of 1600 x 1600") << Spoil([](const QString& p) {
         QImage picture(1600, 1600, QImage::Format_Grayscale8);
         picture.fill(0);
         QVERIFY(picture.save(p, "PNG"));
-    }) << "trop grande pour son format (1600 × 1600 pixels ; au plus 2,5 millions";
+    }) << Reason::TooLargeToDecodeWhole << QStringList{"1600", "1600", "2,5"};
 }
 
 void BadPicturesTest::drawStopsAndRecovers()
 {
     QFETCH(Spoil, spoil);
-    QFETCH(QString, reason);
+    QFETCH(Reason, reason);
+    QFETCH(QStringList, figures);
 
     const QByteArray tag = QTest::currentDataTag();
     if ((tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0) {
@@ -197,7 +210,7 @@ void BadPicturesTest::drawStopsAndRecovers()
         return;
     }
 
-    Window w({3, kBadCard});
+    Window w(deck, {3, kBadCard});
     QVERIFY(resetPeakMemory());
     const long before = processMemoryKiB("VmRSS:");
     w.click("Command2");
@@ -207,14 +220,19 @@ void BadPicturesTest::drawStopsAndRecovers()
     QVERIFY2(message.contains(QStringLiteral("« vqk05.jpg »")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("« ") + QDir::toNativeSeparators(deck.folder()) + QStringLiteral(" »")),
              qPrintable(message));
-    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(") + Refusal{reason, figures}.text() + QStringLiteral(")")),
+             qPrintable(message));
     QCOMPARE(QString::fromStdString(w.form->caption()), kStartCaption);
     // Refused before decoding: what was read, at most, and nothing the size of a picture.
     const long peak = processMemoryKiB("VmHWM:") - before;
     QVERIFY2(peak < 48L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
+    // The reader gives the same reason on its own.
+    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {4096, 4096});
+    QVERIFY(read.refusal.has_value());
+    QCOMPARE(read.refusal->reason, reason);
 
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::setPermissions(QStringLiteral("ferme"),
+    QFile::setPermissions(QFileInfo(path).dir().filePath(QStringLiteral("ferme")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
         QVERIFY(QDir(path).removeRecursively());
@@ -248,7 +266,7 @@ void BadPicturesTest::otherPictureFormatsUnderTheJpgNameAreShown()
     QImage picture(120, 200, QImage::Format_RGB32);
     picture.fill(FixtureDeck::colour(kBadCard));
     QVERIFY(picture.save(deck.path(kBadCard), format.constData()));
-    Window w({3, kBadCard});
+    Window w(deck, {3, kBadCard});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     QCOMPARE(w.cardIn("Image2"), kBadCard);
@@ -257,8 +275,8 @@ void BadPicturesTest::otherPictureFormatsUnderTheJpgNameAreShown()
 
 void BadPicturesTest::folderWithBlanksAndAccents()
 {
-    FixtureDeck deck(QStringLiteral("mes cartes — été à Noël"));
-    Window w({9, 10, 9});
+    FixtureDeck deck("mes cartes — été à Noël");
+    Window w(deck, {9, 10, 9});
     w.click("Command2");
     QCOMPARE(w.cardIn("Image2"), 10);
     QCOMPARE(w.cardIn("image5"), 19);
@@ -267,31 +285,48 @@ void BadPicturesTest::folderWithBlanksAndAccents()
     QVERIFY2(w.answer().contains(QStringLiteral("« ") + deck.folder() + QStringLiteral(" »")), qPrintable(w.answer()));
 }
 
-void BadPicturesTest::workingFolderDeletedWhileRunning()
+void BadPicturesTest::folderRemovedAndMadeAgainIsReadAgain()
 {
     FixtureDeck deck;
-    Window w({4, 4});
+    Window w(deck, {4, 4});
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 4);
 
-    QVERIFY(QDir(deck.folder()).removeRecursively());
+    const std::filesystem::path folder = deck.nativeFolder();
+    std::filesystem::remove_all(folder);
     w.click("Command3");
     QVERIFY(w.find("Text1")->isVisible());
     QVERIFY2(w.answer().contains(QStringLiteral("« vqk04.jpg »")), qPrintable(w.answer()));
-    QVERIFY2(w.answer().contains(QStringLiteral("dossier de travail du programme n'existe plus")),
-             qPrintable(w.answer()));
+    QVERIFY2(w.answer().contains(QStringLiteral("« ") + deck.folder() + QStringLiteral(" »")), qPrintable(w.answer()));
+    QVERIFY2(w.answer().contains(Refusal{Reason::FolderMissing, {}}.text()), qPrintable(w.answer()));
 
-    FixtureDeck again;
+    std::filesystem::create_directory(folder);
+    deck.write(4);
     *w.random = ScriptedRandom::draws({4});
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 4);
     QVERIFY(w.answer().startsWith(QStringLiteral("Ceci est la réponse à votre question.")));
 }
 
+void BadPicturesTest::folderNamedWithBytesThatAreNotUtf8()
+{
+    FixtureDeck deck("cartes-\xFF\xFE-\xE9t\xE9"); // Latin-1 "été" and bytes no encoding uses
+    Window w(deck, {9, 10, 9});
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QCOMPARE(w.cardIn("Image2"), 10);
+    QCOMPARE(w.cardIn("image5"), 19);
+    std::filesystem::remove(deck.nativePath(9));
+    w.click("Command3");
+    // Named as well as it can be: the bytes that are not UTF-8 as replacement characters.
+    QVERIFY2(w.answer().contains(QStringLiteral("cartes-\uFFFD\uFFFD-\uFFFDt\uFFFD")), qPrintable(w.answer()));
+    QVERIFY2(w.answer().contains(Refusal{Reason::FileMissing, {}}.text()), qPrintable(w.answer()));
+}
+
 void BadPicturesTest::replacedFileShowsTheNewPicture()
 {
     FixtureDeck deck;
-    Window w({6, 6});
+    Window w(deck, {6, 6});
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 6);
     deck.write(6, {150, 250}, FixtureDeck::colour(13));
@@ -308,7 +343,7 @@ void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
             writeBytes(deck.path(card), photo);
         }
     }
-    Window w({21, 20, 19, 18});
+    Window w(deck, {21, 20, 19, 18});
     QVERIFY(resetPeakMemory());
     const long before = processMemoryKiB("VmRSS:");
     w.click("Command4");
@@ -332,40 +367,49 @@ void BadPicturesTest::pictureWithSegmentsQtSkipsIsShown()
     FixtureDeck deck;
     // 7 MB of APP15 segments, which nothing reads: dropped before decoding.
     writeBytes(deck.path(kBadCard), hostile::withPadding(jpegBytes({150, 250}, false), 7LL * 1024 * 1024, 0xEF));
-    Window w({3, kBadCard});
+    Window w(deck, {3, kBadCard});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     QCOMPARE(w.cardIn("Image2"), kBadCard);
 }
 
-void BadPicturesTest::workingFolderBeyondThePathLimit()
+void BadPicturesTest::folderBeyondThePathLimit()
 {
-    const QString previous = QDir::currentPath();
     QTemporaryDir root;
-    QVERIFY(QDir::setCurrent(root.path()));
-    // 24 folders of 200 characters: beyond the system's 4096.
-    const QString level(200, u'd');
+    // 24 folders of 200 characters: beyond the system's 4096, made one below the other.
+    const std::string level(200, 'd');
+    std::filesystem::path folder = QFile::encodeName(root.path()).toStdString();
+    int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; i < 24; ++i) {
-        QVERIFY(QDir().mkdir(level));
-        QVERIFY(QDir::setCurrent(level));
+        QCOMPARE(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int next = ::openat(fd, level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        QVERIFY(fd >= 0);
+        folder /= level;
     }
     for (int card = 1; card <= 22; ++card) {
         QImage picture(150, 250, QImage::Format_RGB32);
         picture.fill(FixtureDeck::colour(card));
-        QVERIFY(picture.save(QString::fromStdString(oracle::pictureFileName(card)), "JPEG", 95));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG", 95));
+        const int file = ::openat(fd, oracle::pictureFileName(card).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QCOMPARE(::write(file, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+        ::close(file);
     }
     {
-        Window w({4, 4});
+        Window w(folder, {4, 4});
         w.click("Command3");
         QCOMPARE(w.cardIn("image1"), 4);
-        QVERIFY(QFile::remove(QStringLiteral("vqk04.jpg")));
+        QCOMPARE(::unlinkat(fd, "vqk04.jpg", 0), 0);
         w.click("Command3");
         const QString message = w.answer();
-        QVERIFY2(message.contains(QStringLiteral("introuvable")), qPrintable(message.left(300)));
-        QVERIFY2(!message.contains(QStringLiteral("n'existe plus")), qPrintable(message.left(300)));
-        QVERIFY2(message.contains(level + QLatin1Char('/') + level), qPrintable(message.left(300)));
+        QVERIFY2(message.contains(Refusal{Reason::FileMissing, {}}.text()), qPrintable(message.left(300)));
+        QVERIFY2(message.contains(QString::fromStdString(level + "/" + level)), qPrintable(message.left(300)));
     }
-    QVERIFY(QDir::setCurrent(previous));
+    ::close(fd);
     QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root.path()}), 0);
 }
 

@@ -47,7 +47,7 @@ void Form1AccessibilityTest::initTestCase()
 void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
 {
     FixtureDeck deck;
-    Window w({5, 17, 5, 17});
+    Window w(deck, {5, 17, 5, 17});
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QWidget* button = w.find("Command2");

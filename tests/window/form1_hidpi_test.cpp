@@ -41,7 +41,7 @@ void Form1HidpiTest::doubleResolutionPictureFillsTheBoxAtItsSize()
     FixtureDeck deck;
     deck.write2x(7);
     deck.write2x(9);
-    Window w({7, 9}); // synthesis 16, which has no 2x picture
+    Window w(deck, {7, 9}); // synthesis 16, which has no 2x picture
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     for (const char* name : {"image1", "Image2"}) {
@@ -60,7 +60,7 @@ void Form1HidpiTest::doubleResolutionPictureFillsTheBoxAtItsSize()
 void Form1HidpiTest::cardWithoutADoubleResolutionPictureShowsTheSingleOne()
 {
     FixtureDeck deck;
-    Window w({4});
+    Window w(deck, {4});
     w.click("Command3");
     const QPixmap shown = w.find<QLabel>("image1")->pixmap();
     QCOMPARE(shown.size(), QSize(150, 250));
@@ -77,7 +77,7 @@ void Form1HidpiTest::unreadableDoubleResolutionPictureIsReportedNotReplaced()
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a picture at all, just words in a file");
     }
-    Window w({3, 12, 3, 14});
+    Window w(deck, {3, 12, 3, 14});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     const QString message = w.answer();

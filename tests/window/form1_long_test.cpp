@@ -28,7 +28,8 @@ void Form1LongTest::tenThousandDrawsKeepMemoryFlat()
 {
     FixtureDeck deck;
     // Endless four-card draws of 21, 20, 19, 18, then 1, 2, 3, 4, and so on.
-    Form1 form(std::make_unique<ScriptedRandom>(ScriptedRandom::cycling({21, 20, 19, 18, 1, 2, 3, 4})));
+    Form1 form(deck.nativeFolder(),
+               std::make_unique<ScriptedRandom>(ScriptedRandom::cycling({21, 20, 19, 18, 1, 2, 3, 4})));
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     const auto drawMany = [&](int count) {
@@ -66,7 +67,7 @@ void Form1LongTest::twoHundredQueuedClicksAreEachHandledInTurn()
     }
     auto scripted = std::make_unique<ScriptedRandom>(values);
     ScriptedRandom* random = scripted.get();
-    Form1 form(std::move(scripted));
+    Form1 form(deck.nativeFolder(), std::move(scripted));
     form.show();
     auto* tirage4 = form.findChild<QPushButton*>(QStringLiteral("Command4"));
     const QPointF centre = QRectF(tirage4->rect()).center();

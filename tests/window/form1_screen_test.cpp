@@ -16,7 +16,7 @@ private slots:
     void maximisedWindowShowsBackgroundButtonsAndCards()
     {
         FixtureDeck deck;
-        Form1 form(std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
+        Form1 form(deck.nativeFolder(), std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
         form.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY_WITH_TIMEOUT(form.windowState() & Qt::WindowMaximized, 5000);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -190,7 +191,7 @@ void Form1Test::draws()
     QFETCH(QString, caption);
 
     FixtureDeck deck;
-    Window w;
+    Window w(deck);
     std::vector<float> values;
     for (int d : draws) {
         values.push_back(ScriptedRandom::forDraw(d));
@@ -214,7 +215,7 @@ void Form1Test::boxTakesThePicturesSizeWithItsCornerInPlace()
 {
     FixtureDeck deck;
     deck.write(7, {100, 180});
-    Window w({1, 7});
+    Window w(deck, {1, 7});
     w.click("Command2");
     QCOMPARE(w.find("Image2")->geometry(), QRect(328, 64, 100, 180));
     QCOMPARE(w.find("image5")->geometry(), QRect(552, 48, 150, 250)); // card 8
@@ -227,7 +228,7 @@ void Form1Test::doubleResolutionPictureIsNotReadAtScaleOne()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    Window w({6});
+    Window w(deck, {6});
     w.click("Command3");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     QCOMPARE(w.cardIn("image1"), 6);
@@ -247,7 +248,7 @@ void Form1Test::helpBeforeAnyDraw()
 void Form1Test::helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt()
 {
     FixtureDeck deck;
-    Window w({3, 4, 12});
+    Window w(deck, {3, 4, 12});
     w.click("Command2");
     w.click("Label2");
     QCOMPARE(w.answer(), Form1::kHelpText);
@@ -260,7 +261,7 @@ void Form1Test::helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt()
 void Form1Test::oneCardAfterFourCardsKeepsTheClosingCaption()
 {
     FixtureDeck deck;
-    Window w({1, 2, 3, 4, 6});
+    Window w(deck, {1, 2, 3, 4, 6});
     w.click("Command4");
     w.click("Command3");
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
@@ -275,7 +276,7 @@ void Form1Test::missingPictureIsReportedAndTheNextDrawWorks()
 {
     FixtureDeck deck;
     QVERIFY(QFile::rename(deck.path(18), deck.path(18) + ".away"));
-    Window w({5, 18, 5, 18});
+    Window w(deck, {5, 18, 5, 18});
     w.click("Command2");
     QVERIFY(w.find("Text1")->isVisible());
     const QString message = w.answer();
@@ -295,7 +296,7 @@ void Form1Test::missingPictureIsReportedAndTheNextDrawWorks()
 void Form1Test::textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks()
 {
     FixtureDeck deck;
-    Window w({2, 3});
+    Window w(deck, {2, 3});
     w.click("Command2");
     const QString answer = w.answer();
     QCOMPARE(answer.count(QStringLiteral("\r\n")), 10);
@@ -322,7 +323,7 @@ void Form1Test::drag()
     QFETCH(bool, draggable);
 
     FixtureDeck deck;
-    Window w({1, 2, 3, 4});
+    Window w(deck, {1, 2, 3, 4});
     w.click("Command4");
     auto* cardBox = w.find<CardBox>(qPrintable(name));
     const QRect before = cardBox->geometry();
@@ -368,7 +369,7 @@ int execStartingWith(const std::function<void()>& action)
 void Form1Test::finEndsTheEventLoopWithStatusZero()
 {
     FixtureDeck deck;
-    Window w({1, 2, 3, 4});
+    Window w(deck, {1, 2, 3, 4});
     w.click("Command4");
     QCOMPARE(execStartingWith([&] { w.click("Command1"); }), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -383,7 +384,7 @@ void Form1Test::closingTheWindowEndsTheEventLoop()
 void Form1Test::accessibleNames()
 {
     FixtureDeck deck;
-    Window w({5, 17});
+    Window w(deck, {5, 17});
     w.click("Label2"); // makes Text1
     for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Label1", "Label2", "Text1", "image1",
                              "Image2", "image3", "image4", "image5"}) {
@@ -434,7 +435,7 @@ void Form1Test::keys()
     QFETCH(QStringList, shown);
 
     FixtureDeck deck;
-    Window w({1, 2, 3, 4});
+    Window w(deck, {1, 2, 3, 4});
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.find("Command3")->setFocus();
@@ -453,7 +454,7 @@ void Form1Test::keys()
 void Form1Test::heldKeyDrawsOnceForEachRepeat()
 {
     FixtureDeck deck;
-    Window w;
+    Window w(deck);
     std::vector<int> freshDraws;
     for (int i = 0; i < 40; ++i) { // two different cards a draw
         freshDraws.push_back(1 + i % 20);
@@ -478,7 +479,7 @@ void Form1Test::heldKeyDrawsOnceForEachRepeat()
 void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
 {
     FixtureDeck deck;
-    Window w({1, 2, 3, 4});
+    Window w(deck, {1, 2, 3, 4});
     w.click("Command4");
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
@@ -532,23 +533,17 @@ void Form1Test::helpLabelTakesSpaceAndEnter()
     QVERIFY(focused != help->grab().toImage());
 }
 
-// A label that takes the focus lays its text out in a document of its own, in
-// the default font, which nothing on the start screen uses: loading that font
-// is a large share of the start-up. "?" paints its own text and has none.
+// A label that takes the focus lays its text out in a text document of its
+// own, in the default font, which nothing on the start screen uses: loading
+// that font is a large share of the start-up. "?" paints its own text, and has
+// no document until it gets the focus.
 void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
 {
     Window w;
     QWidget* help = w.find("Label2");
     QVERIFY(help->isVisible());
     QCOMPARE(help->focusPolicy(), Qt::TabFocus);
-    const auto documents = [help] {
-        int count = 0;
-        for (const QObject* child : help->children()) {
-            count += qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 ? 1 : 0;
-        }
-        return count;
-    };
-    QCOMPARE(documents(), 0);
+    QCOMPARE(help->findChildren<QTextDocument*>().size(), 0);
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     help->setFocus();
@@ -562,7 +557,7 @@ void Form1Test::answerIsAnnouncedWithoutMovingTheFocus()
     // would be told is read here through the focused control's accessible
     // interface, as the bridge reads it when the change event arrives.
     FixtureDeck deck;
-    Window w({5, 17});
+    Window w(deck, {5, 17});
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QWidget* button = w.find("Command2");

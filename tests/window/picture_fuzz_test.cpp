@@ -2,8 +2,6 @@
 // bitten, cut, stretched and spliced, read as a draw reads them. Run under
 // AddressSanitizer and UndefinedBehaviorSanitizer by scripts/sanitizers.
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
@@ -86,26 +84,19 @@ void PictureFuzzTest::mutatedPicturesAreShownOrRefusedWithAReason()
         png(card),
         png(card.convertToFormat(QImage::Format_Indexed8)),
     };
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vqk05.jpg"));
     std::mt19937 random(20261213);
     const QSize visible(800, 600);
     int shown = 0;
     int refused = 0;
     constexpr int kRuns = 20000;
     for (int run = 0; run < kRuns; ++run) {
-        const QByteArray bytes = mutate(seeds[run % seeds.size()], random);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(file.write(bytes), bytes.size());
-        }
-        const PictureRead read = readPicture(path, visible);
+        const PictureRead read = decodePicture(mutate(seeds[run % seeds.size()], random), visible);
         if (read.image.isNull()) {
-            QVERIFY2(!read.error.isEmpty(), qPrintable(QStringLiteral("run %1: refused without a reason").arg(run)));
+            QVERIFY2(read.refusal && !read.refusal->text().isEmpty(),
+                     qPrintable(QStringLiteral("run %1: refused without a reason").arg(run)));
             ++refused;
         } else {
-            QVERIFY2(read.error.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
+            QVERIFY2(!read.refusal, qPrintable(QStringLiteral("run %1").arg(run)));
             QVERIFY(read.image.width() <= visible.width() && read.image.height() <= visible.height());
             QVERIFY(read.image.width() <= read.size.width() && read.image.height() <= read.size.height());
             ++shown;

@@ -1,6 +1,7 @@
 // Reading a card picture: what the JPEG markers tell before decoding, the part
 // of a large picture that is decoded, and photos stored on their side.
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,23 @@ private slots:
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
 };
+
+namespace {
+
+// Reads the file at path as the window reads a card.
+PictureRead readFile(const QString& path, QSize visible)
+{
+    const QFileInfo file(path);
+    return readPicture(QFile::encodeName(file.path()).toStdString(), QFile::encodeName(file.fileName()).toStdString(),
+                       visible);
+}
+
+QString why(const PictureRead& read)
+{
+    return read.refusal ? read.refusal->text() : QString();
+}
+
+} // namespace
 
 QString PictureTest::write(const QByteArray& bytes)
 {
@@ -100,8 +118,8 @@ void PictureTest::onlyTheVisiblePartIsDecoded()
 {
     const QImage whole = hostile::pattern({1600, 1200});
     const QString path = write(hostile::encode(whole, false, 95));
-    const PictureRead read = readPicture(path, {500, 300});
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const PictureRead read = readFile(path, {500, 300});
+    QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.size, QSize(1600, 1200));
     QCOMPARE(read.image.size(), QSize(500, 300));
     const QImage reference = QImage(path).copy(0, 0, 500, 300).convertToFormat(read.image.format());
@@ -112,7 +130,7 @@ void PictureTest::onlyTheVisiblePartIsDecoded()
                  qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
     }
     // A picture smaller than what can be seen is read whole.
-    const PictureRead small = readPicture(path, {4000, 4000});
+    const PictureRead small = readFile(path, {4000, 4000});
     QCOMPARE(small.image.size(), QSize(1600, 1200));
 }
 
@@ -137,8 +155,8 @@ void PictureTest::photosAreShownUpright()
     QCOMPARE(upright.size(), expected);
 
     const QSize visible(300, 180);
-    const PictureRead read = readPicture(path, visible);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const PictureRead read = readFile(path, visible);
+    QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.size, expected);
     QCOMPARE(read.image.size(), visible);
     // The part read alone is the top-left part of the upright whole.
@@ -158,8 +176,8 @@ void PictureTest::progressiveWithinTheLimitsIsShown()
 {
     // 200 scans of a small picture: within both the scan and the work limits.
     const QByteArray bytes = hostile::withScans(hostile::encode(hostile::pattern({160, 160}), true), 200);
-    const PictureRead read = readPicture(write(bytes), {800, 600});
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const PictureRead read = readFile(write(bytes), {800, 600});
+    QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.image.size(), QSize(160, 160));
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Why a card file is not shown: one value a reason, each with one French text
+// (see Refusal::text). Some texts hold figures, given with the refusal.
+enum class Reason {
+    FolderMissing,
+    FileMissing,
+    DanglingLink,
+    LinkLoop,
+    PathTooLong,
+    NoAccess,
+    Folder,
+    Fifo,
+    Socket,
+    Device,
+    NotRegular,
+    Empty,
+    FileTooLarge, // size read, limit
+    OpenFailed,   // the system's words
+    ReadFailed,   // the system's words
+    NotAPicture,
+    SizeUnreadable,
+    HugePicture,           // width, height
+    TooLargeToDecodeWhole, // width, height, limit in millions of pixels
+    TooManyScans,          // scans, limit
+    TooMuchMetadata,       // size, limit
+    ProgressiveTooHeavy,   // width, height, scans
+    TooMuchMemory,         // memory needed, limit
+    Damaged,
+    Truncated,
+};
+
+struct Refusal {
+    Reason reason;
+    QStringList figures; // filled into the reason's text, in order
+
+    // The reason in French, figures filled in, to follow "n'a pas pu être lue … (".
+    [[nodiscard]] QString text() const;
+};
+
+// "2,5": a figure as French writes it, with one decimal.
+[[nodiscard]] QString frenchDecimal(double value);
+// A size in bytes as megabytes, with one decimal: "8,0".
+[[nodiscard]] QString megabytes(qint64 bytes);
