@@ -36,7 +36,8 @@ void writeDeck(const QString& folder, const QByteArray& bytes)
     }
 }
 
-void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& make)
+// Draws four cards from five files made by make(), which are shown, or refused.
+void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& make, bool refused = false)
 {
     QTemporaryDir dir;
     writeDeck(dir.path(), make());
@@ -56,7 +57,7 @@ void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& m
         peak = std::max(peak, processMemoryKiB("VmHWM:") - before);
         state.ResumeTiming();
     }
-    if (form.answerText().find("synthèse") == std::string::npos) {
+    if (form.answerText().find(refused ? "Impossible d'afficher" : "synthèse") == std::string::npos) {
         state.SkipWithError(form.answerText().c_str());
     }
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
@@ -114,6 +115,62 @@ void BM_largestPng(benchmark::State& state)
     });
 }
 BENCHMARK(BM_largestPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Files made to overwhelm the decoders of formats a card may not be in: each is
+// refused from its first bytes, whatever decoders are installed.
+void BM_svgOfManyShapes(benchmark::State& state)
+{
+    drawFourCards(
+        state, [] { return hostile::svgOfShapes(100000); }, true);
+}
+BENCHMARK(BM_svgOfManyShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A compressed SVG of 7.8 MB that would inflate to gigabytes.
+void BM_compressedSvgBomb(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            QByteArray svg = hostile::svgOfShapes(1);
+            svg.insert(svg.indexOf("</svg>"), QByteArray(1000LL * 1000 * 1000, ' '));
+            return hostile::gzip(svg);
+        },
+        true);
+}
+BENCHMARK(BM_compressedSvgBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_svgCarryingAJpegOfManyScans(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return hostile::svgWithJpeg(hostile::withScans(hostile::encode(hostile::pattern({400, 400}), true), 5000));
+        },
+        true);
+}
+BENCHMARK(BM_svgCarryingAJpegOfManyScans)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_pdfOfManyFills(benchmark::State& state)
+{
+    drawFourCards(
+        state, [] { return hostile::pdfOfFills(400000); }, true);
+}
+BENCHMARK(BM_pdfOfManyFills)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 40 MB of floating-point pixels; uncompressed here, so 1000 x 580 to stay under 8 MB.
+void BM_floatTiff(benchmark::State& state)
+{
+    drawFourCards(
+        state, [] { return hostile::floatTiff(1000, 580); }, true);
+}
+BENCHMARK(BM_floatTiff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_largeTga(benchmark::State& state)
+{
+    drawFourCards(
+        state, [] { return hostile::tga(1400, 1400); }, true);
+}
+BENCHMARK(BM_largeTga)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The program's own cards, for comparison.
 void BM_ownCards(benchmark::State& state)

@@ -11,6 +11,7 @@
 
 #include "window/card_file.h"
 #include "window/jpeg_layout.h"
+#include "window/picture_format.h"
 
 using namespace picture_limits;
 
@@ -106,7 +107,11 @@ QRect storedRect(QSize stored, QImageIOHandler::Transformations turn, QSize upri
 
 PictureRead decodePicture(QByteArray bytes, QSize visible)
 {
-    if (bytes.startsWith("\xFF\xD8")) {
+    PictureFormat format = pictureFormat(bytes);
+    if (format.refusal) {
+        return {{}, {}, std::move(format.refusal)};
+    }
+    if (format.name == "jpeg") {
         const JpegLayout layout =
             readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (std::optional<Refusal> refusal = jpegRefusal(layout)) {
@@ -121,9 +126,10 @@ PictureRead decodePicture(QByteArray bytes, QSize visible)
     const DecoderMessages messages; // from the header on
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // Any picture format that Qt recognises by its content is accepted, even
-    // under the .jpg name.
-    QImageReader reader(&buffer);
+    // The format is the one its first bytes say, whatever the file's name;
+    // Qt is asked for that format alone, so no other plug-in is tried or loaded.
+    QImageReader reader(&buffer, format.name);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     if (!reader.canRead()) {
         return failed(Reason::NotAPicture);

@@ -40,7 +40,7 @@ inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
 // A JPEG picture in several scans (progressive ones) is held whole while it is
 // decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in few
 // scans within the other bounds stays under this.
-inline constexpr qint64 kCoefficientBytesPerBlock = 64 * 2;
+inline constexpr qint64 kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 } // namespace picture_limits
 

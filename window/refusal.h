@@ -22,6 +22,10 @@ enum class Reason {
     OpenFailed,   // the system's words
     ReadFailed,   // the system's words
     NotAPicture,
+    VectorPicture, // the format
+    Document,      // the format
+    Compressed,
+    OtherFormat, // the format
     SizeUnreadable,
     HugePicture,           // width, height
     TooLargeToDecodeWhole, // width, height, limit in millions of pixels

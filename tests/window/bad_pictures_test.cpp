@@ -186,6 +186,24 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
     }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
+    // Formats whose cost cannot be known before decoding, and formats not read.
+    QTest::newRow("SVG of 100,000 shapes")
+        << Spoil([](const QString& p) { writeBytes(p, hostile::svgOfShapes(100000)); }) << Reason::VectorPicture
+        << QStringList{"SVG"};
+    QTest::newRow("compressed SVG") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gzip(hostile::svgOfShapes(100000)));
+    }) << Reason::Compressed << QStringList{};
+    QTest::newRow("SVG carrying a JPEG of 3000 scans") << Spoil([](const QString& p) {
+        writeBytes(p,
+                   hostile::svgWithJpeg(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000)));
+    }) << Reason::VectorPicture << QStringList{"SVG"};
+    QTest::newRow("PDF page of 100,000 fills")
+        << Spoil([](const QString& p) { writeBytes(p, hostile::pdfOfFills(100000)); }) << Reason::Document
+        << QStringList{"PDF"};
+    QTest::newRow("float TIFF") << Spoil([](const QString& p) { writeBytes(p, hostile::floatTiff(400, 400)); })
+                                << Reason::OtherFormat << QStringList{"TIFF"};
+    QTest::newRow("TGA of 1400 x 1400") << Spoil([](const QString& p) { writeBytes(p, hostile::tga(1400, 1400)); })
+                                        << Reason::NotAPicture << QStringList{};
     QTest::newRow("PNG of 1600 x 1600") << Spoil([](const QString& p) {
         QImage picture(1600, 1600, QImage::Format_Grayscale8);
         picture.fill(0);
@@ -292,7 +310,7 @@ void BadPicturesTest::folderRemovedAndMadeAgainIsReadAgain()
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 4);
 
-    const std::filesystem::path folder = deck.nativeFolder();
+    const std::filesystem::path& folder = deck.nativeFolder();
     std::filesystem::remove_all(folder);
     w.click("Command3");
     QVERIFY(w.find("Text1")->isVisible());

@@ -1,5 +1,6 @@
 // Reading a card picture: what the JPEG markers tell before decoding, the part
 // of a large picture that is decoded, and photos stored on their side.
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,6 +12,9 @@
 #include "support/hostile_pictures.h"
 #include "window/jpeg_layout.h"
 #include "window/picture.h"
+#include "window/picture_format.h"
+
+Q_DECLARE_METATYPE(Reason)
 
 class PictureTest : public QObject {
     Q_OBJECT
@@ -20,6 +24,9 @@ class PictureTest : public QObject {
     int files_ = 0;
 
 private slots:
+    void onlyThePluginOfTheCardsFormatIsLoaded();
+    void formatIsToldFromTheFirstBytes_data();
+    void formatIsToldFromTheFirstBytes();
     void jpegLayout_data();
     void jpegLayout();
     void onlyTheVisiblePartIsDecoded();
@@ -53,6 +60,126 @@ QString PictureTest::write(const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
     }
     return path;
+}
+
+namespace {
+
+// A GIF picture of one white pixel.
+const QByteArray kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04\x01\x00\x00\x00\x00"
+                      "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                      43);
+
+QByteArray saved(const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    hostile::pattern({30, 20}).save(&buffer, format);
+    return bytes;
+}
+
+// The image plug-ins loaded into this process, by file name.
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(cannot read /proc/self/maps)")};
+    }
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        const QString name = QString::fromLocal8Bit(line.mid(at + 14));
+        if (at >= 0 && !plugins.contains(name)) {
+            plugins.append(name);
+        }
+    }
+    plugins.sort();
+    return plugins;
+}
+
+} // namespace
+
+// Asking Qt which decoder reads a file loads every image plug-in installed
+// (SVG, PDF, TIFF and the others, where installed). A card file is read by
+// the plug-in of its format alone, and a refused format loads none. (Writing
+// a picture with Qt loads them all: this runs first, on files written
+// without Qt's image writers.)
+void PictureTest::onlyThePluginOfTheCardsFormatIsLoaded()
+{
+    QFile card(QStringLiteral(ORVENDEL_DECK_BUILD_DIR "/vqk01.jpg"));
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    for (const QByteArray& bytes :
+         {card.readAll(), kGif, hostile::svgOfShapes(3), hostile::pdfOfFills(3), hostile::floatTiff(2, 2),
+          QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), hostile::tga(2, 2)}) {
+        Q_UNUSED(decodePicture(bytes, {100, 100}));
+    }
+    QCOMPARE(loadedImagePlugins(), (QStringList{"libqgif.so", "libqjpeg.so"}));
+}
+
+void PictureTest::formatIsToldFromTheFirstBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format"); // Qt's name, when read
+    QTest::addColumn<Reason>("reason");     // otherwise
+    QTest::addColumn<QStringList>("figures");
+
+    const Reason none{};
+    QTest::newRow("JPEG") << hostile::encode(hostile::pattern({30, 20})) << QByteArray("jpeg") << none << QStringList{};
+    QTest::newRow("PNG") << saved("PNG") << QByteArray("png") << none << QStringList{};
+    QTest::newRow("GIF") << kGif << QByteArray("gif") << none << QStringList{};
+    QTest::newRow("BMP") << saved("BMP") << QByteArray("bmp") << none << QStringList{};
+    QTest::newRow("SVG") << hostile::svgOfShapes(3) << QByteArray() << Reason::VectorPicture << QStringList{"SVG"};
+    QTest::newRow("SVG without declaration, after a byte order mark")
+        << QByteArray("\xEF\xBB\xBF  <svg xmlns=\"http://www.w3.org/2000/svg\"/>") << QByteArray()
+        << Reason::VectorPicture << QStringList{"SVG"};
+    QTest::newRow("compressed SVG") << hostile::gzip(hostile::svgOfShapes(3)) << QByteArray() << Reason::Compressed
+                                    << QStringList{};
+    QTest::newRow("PDF") << hostile::pdfOfFills(3) << QByteArray() << Reason::Document << QStringList{"PDF"};
+    QTest::newRow("TIFF, little-endian") << hostile::floatTiff(2, 2) << QByteArray() << Reason::OtherFormat
+                                         << QStringList{"TIFF"};
+    QTest::newRow("TIFF, big-endian") << QByteArray("MM\0*\0\0\0\x08", 8) << QByteArray() << Reason::OtherFormat
+                                      << QStringList{"TIFF"};
+    QTest::newRow("WebP") << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) << QByteArray() << Reason::OtherFormat
+                          << QStringList{"WebP"};
+    QTest::newRow("RIFF, not WebP") << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << QByteArray() << Reason::NotAPicture
+                                    << QStringList{};
+    QTest::newRow("MNG") << QByteArray("\x8AMNG\r\n\x1A\n\0\0", 10) << QByteArray() << Reason::OtherFormat
+                         << QStringList{"MNG"};
+    QTest::newRow("ICO") << QByteArray("\0\0\1\0\1\0", 6) << QByteArray() << Reason::OtherFormat << QStringList{"ICO"};
+    QTest::newRow("ICNS") << QByteArray("icns\0\0\0\x08") << QByteArray() << Reason::OtherFormat << QStringList{"ICNS"};
+    QTest::newRow("PPM") << QByteArray("P6\n1 1\n255\n\0\0\0", 14) << QByteArray() << Reason::OtherFormat
+                         << QStringList{"PNM"};
+    QTest::newRow("XPM") << QByteArray("/* XPM */\nstatic char* x[] = {};") << QByteArray() << Reason::OtherFormat
+                         << QStringList{"XPM"};
+    QTest::newRow("XBM") << QByteArray("#define x_width 1\n") << QByteArray() << Reason::OtherFormat
+                         << QStringList{"XBM"};
+    QTest::newRow("TGA, which has no signature")
+        << hostile::tga(2, 2) << QByteArray() << Reason::NotAPicture << QStringList{};
+    QTest::newRow("HTML") << QByteArray("<html><body>carte</body></html>") << QByteArray() << Reason::NotAPicture
+                          << QStringList{};
+    QTest::newRow("a JPEG start alone") << QByteArray("\xFF\xD8", 2) << QByteArray() << Reason::NotAPicture
+                                        << QStringList{};
+}
+
+void PictureTest::formatIsToldFromTheFirstBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(Reason, reason);
+    QFETCH(QStringList, figures);
+
+    const PictureFormat told = pictureFormat(bytes);
+    QCOMPARE(told.name, format);
+    QCOMPARE(told.refusal.has_value(), format.isEmpty());
+    if (told.refusal) {
+        QCOMPARE(told.refusal->reason, reason);
+        QCOMPARE(told.refusal->figures, figures);
+    } else {
+        // What is read is shown.
+        const PictureRead read = decodePicture(bytes, {100, 100});
+        QVERIFY2(!read.refusal, qPrintable(why(read)));
+        QVERIFY(!read.image.isNull());
+    }
 }
 
 void PictureTest::jpegLayout_data()
