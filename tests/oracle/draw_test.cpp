@@ -225,14 +225,23 @@ TEST(FreshDraw, coversZeroToTwentyOneAndNeverTwentyTwo)
     }
 }
 
-// Many draws with a fixed seed: the rules hold in every one of them.
-TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
-{
+// Many draws from the program's own generator, seeded, into a window that
+// keeps only the cards shown.
+class DrawProperties : public ::testing::Test {
+protected:
+    DrawProperties()
+    {
+        window.recordOps = false;
+        oracle.ChargeTab();
+    }
     FakeWindow window;
-    window.recordOps = false;
     ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
+    Oracle oracle{window, random};
+};
+
+// Many draws with a fixed seed: the rules hold in every one of them.
+TEST_F(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
+{
     random.seed(20261212);
     for (int nb : {2, 4}) {
         for (int i = 0; i < 50'000; ++i) {
@@ -262,13 +271,8 @@ TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
     }
 }
 
-TEST(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
+TEST_F(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
 {
-    FakeWindow window;
-    window.recordOps = false;
-    ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
     random.seed(7);
     constexpr int kDraws = 220'000;
     std::array<int, kCardCount + 1> counts{};
