@@ -3,8 +3,8 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <array>
 #include <cerrno>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -33,22 +33,40 @@ QString versionText()
     return QStringLiteral("orvendel " ORVENDEL_VERSION "\n");
 }
 
-CommandLine::Action earlyAction(int argc, const char* const* argv)
+namespace {
+
+// Qt's own options, which QApplication takes off the command line later: they
+// are accepted here so that the program's answer never depends on a display.
+const std::array<const char*, 17> kQtOptionsWithValue{
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "name",          "title",
+    "style",           "stylesheet",         "dialogs",       "fontengine",
+    "qmljsdebugger"};
+const std::array<const char*, 4> kQtFlags{"reverse", "widgetcount", "nograb", "dograb"};
+
+// The argument, as typed, that made the parser fail: an option it does not
+// know, or one given a value it does not take ("--help=x").
+QString offendingArgument(const QStringList& arguments, const QStringList& unknown)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") {
+    for (const QString& argument : arguments.sliced(1)) {
+        if (argument == QLatin1String("--")) {
             break;
         }
-        if (arg == "-h" || arg == "--help" || arg == "-help") {
-            return CommandLine::Action::Help;
+        if (!argument.startsWith(u'-') || argument.size() == 1) {
+            continue;
         }
-        if (arg == "-v" || arg == "--version" || arg == "-version") {
-            return CommandLine::Action::Version;
+        QStringView name = QStringView(argument).sliced(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool withValue = name.contains(u'=');
+        name = name.left(name.indexOf(u'='));
+        if (unknown.contains(name) || (unknown.isEmpty() && withValue)) {
+            return argument;
         }
     }
-    return CommandLine::Action::Run;
+    return unknown.value(0);
 }
+
+} // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -56,13 +74,25 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), kVersion}));
+    for (const char* name : kQtOptionsWithValue) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("valeur")));
+    }
+    for (const char* name : kQtFlags) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    }
     parser.addPositionalArgument(QStringLiteral("DOSSIER"), {});
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
-        line.error = QStringLiteral("orvendel : option inconnue : « %1 »").arg(parser.unknownOptionNames().join(u' '));
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString typed = offendingArgument(arguments, unknown);
+        line.error =
+            unknown.isEmpty()
+                ? QStringLiteral("orvendel : l'option « %1 » ne prend pas de valeur").arg(typed.section(u'=', 0, 0))
+                : QStringLiteral("orvendel : option inconnue : « %1 »").arg(typed);
         return line;
     }
+    line.platform = parser.value(QStringLiteral("platform"));
     if (parser.isSet(kHelp)) {
         line.action = CommandLine::Action::Help;
     } else if (parser.isSet(kVersion)) {

@@ -9,17 +9,15 @@
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    QString folder; // DOSSIER, empty when none was given
-    QString error;  // one French line, for Action::Error
+    QString folder;   // DOSSIER, empty when none was given
+    QString platform; // Qt's -platform, empty when none was given
+    QString error;    // one French line, for Action::Error
 };
 
-// Reads the arguments left once Qt has taken its own (-platform and the like);
-// the first is the program's name.
+// Reads the whole command line, the program's name first, before any display
+// is reached: Qt's own options (-platform, -style and the like) are accepted
+// and left to QApplication.
 [[nodiscard]] CommandLine parseCommandLine(const QStringList& arguments);
-
-// --help and --version are answered before any window system is reached.
-// Returns the action when the raw arguments ask for one of them.
-[[nodiscard]] CommandLine::Action earlyAction(int argc, const char* const* argv);
 
 [[nodiscard]] QString usageText();
 [[nodiscard]] QString versionText();

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QFile>
+#include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/display.h"
 #include "app/startup.h"
 #include "window/form1.h"
 
@@ -21,15 +24,12 @@ int print(std::FILE* stream, const QString& text, int status)
 
 int main(int argc, char* argv[])
 {
-    // Answered before Qt reaches for a display.
-    switch (earlyAction(argc, argv)) {
-    case CommandLine::Action::Help: return print(stdout, usageText(), 0);
-    case CommandLine::Action::Version: return print(stdout, versionText(), 0);
-    default: break;
+    // The command line is answered before Qt reaches for a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QFile::decodeName(argv[i]));
     }
-
-    QApplication app(argc, argv); // takes Qt's own options off the command line
-    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::Help: return print(stdout, usageText(), 0);
     case CommandLine::Action::Version: return print(stdout, versionText(), 0);
@@ -47,7 +47,12 @@ int main(int argc, char* argv[])
         if (const QString why = folderProblem(line.folder, cards); !why.isEmpty()) {
             return print(stderr, why + u'\n', 2);
         }
-    } else {
+    }
+
+    std::optional<DisplayWatch> watch(std::in_place, line.platform);
+    QApplication app(argc, argv); // takes Qt's own options off the command line
+    watch.reset();
+    if (cards.empty()) {
         const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());
         cards = chooseCardFolder(working, installedDecks(programFolder.toStdString()));
     }

@@ -18,8 +18,6 @@ class CommandLineTest : public QObject {
 private slots:
     void parse_data();
     void parse();
-    void helpAndVersionNeedNoDisplay_data();
-    void helpAndVersionNeedNoDisplay();
     void texts();
     void folderProblem_data();
     void folderProblem();
@@ -47,8 +45,22 @@ void CommandLineTest::parse_data()
                                << "";
     QTest::newRow("-v with a folder") << QStringList{"x", "-v"} << A::Version << ""
                                       << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << A::Error << ""
-                                    << "orvendel : option inconnue : « bogus »";
+    QTest::newRow("--h") << QStringList{"--h"} << A::Help << ""
+                         << "";
+    QTest::newRow("-help") << QStringList{"-help"} << A::Help << ""
+                           << "";
+    QTest::newRow("--help after Qt's options")
+        << QStringList{"-platform", "xcb", "-style=fusion", "--help"} << A::Help << ""
+        << "";
+    QTest::newRow("Qt's options and a folder")
+        << QStringList{"--platform", "offscreen", "-reverse", "cartes"} << A::Run << "cartes"
+        << "";
+    QTest::newRow("--help=x") << QStringList{"--help=x"} << A::Error << ""
+                              << "orvendel : l'option « --help » ne prend pas de valeur";
+    QTest::newRow("unknown option, as typed") << QStringList{"--bogus"} << A::Error << ""
+                                              << "orvendel : option inconnue : « --bogus »";
+    QTest::newRow("unknown option with a value") << QStringList{"cartes", "-bogus=3"} << A::Error << ""
+                                                 << "orvendel : option inconnue : « -bogus=3 »";
     QTest::newRow("two folders") << QStringList{"a", "b"} << A::Error << ""
                                  << "orvendel : un seul dossier à la fois";
     QTest::newRow("folder after --") << QStringList{"--", "-v"} << A::Run << "-v"
@@ -66,32 +78,6 @@ void CommandLineTest::parse()
     QCOMPARE(line.action, action);
     QCOMPARE(line.folder, folder);
     QCOMPARE(line.error, error);
-}
-
-void CommandLineTest::helpAndVersionNeedNoDisplay_data()
-{
-    QTest::addColumn<QList<QByteArray>>("arguments");
-    QTest::addColumn<CommandLine::Action>("action");
-
-    using A = CommandLine::Action;
-    QTest::newRow("none") << QList<QByteArray>{} << A::Run;
-    QTest::newRow("--help after Qt's options") << QList<QByteArray>{"-platform", "xcb", "--help"} << A::Help;
-    QTest::newRow("--version") << QList<QByteArray>{"--version"} << A::Version;
-    QTest::newRow("-v") << QList<QByteArray>{"dossier", "-v"} << A::Version;
-    QTest::newRow("after --") << QList<QByteArray>{"--", "--help"} << A::Run;
-    QTest::newRow("folder") << QList<QByteArray>{"/tmp"} << A::Run;
-}
-
-void CommandLineTest::helpAndVersionNeedNoDisplay()
-{
-    QFETCH(QList<QByteArray>, arguments);
-    QFETCH(CommandLine::Action, action);
-
-    std::vector<const char*> argv{"orvendel"};
-    for (const QByteArray& argument : arguments) {
-        argv.push_back(argument.constData());
-    }
-    QCOMPARE(earlyAction(static_cast<int>(argv.size()), argv.data()), action);
 }
 
 void CommandLineTest::texts()
