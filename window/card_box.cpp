@@ -1,10 +1,58 @@
 #include "window/card_box.h"
 
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
+
+namespace {
+
+// The outline: a frame of this width along the box's edge, and nothing inside.
+constexpr int kFrameWidth = 3;
+
+QRegion frame(QSize size)
+{
+    const QRect outer({0, 0}, size);
+    const QRect inner = outer.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+    return QRegion(outer).subtracted(inner);
+}
+
+// On X11 without a compositing manager, Qt shows the drag picture in a window
+// that it fills with the palette's base colour and shapes with a mask taken
+// from the picture's transparency. Qt 6.4 loses that mask when it re-creates
+// the window as it shows it, so the outline came out as a white block hiding
+// what is under it. While it lives, this gives Qt's drag window the frame as
+// its own mask (QWindow::setMask, which outlives a re-creation) as it is shown.
+class DragWindowShape : public QObject {
+public:
+    explicit DragWindowShape(QRegion shape) : shape_(std::move(shape))
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            qGuiApp->installEventFilter(this);
+        }
+    }
+    ~DragWindowShape() override { qGuiApp->removeEventFilter(this); }
+    DragWindowShape(const DragWindowShape&) = delete;
+    DragWindowShape& operator=(const DragWindowShape&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The show event reaches the window before X11 maps it.
+        if (event->type() == QEvent::Show && watched->inherits("QShapedPixmapWindow")) {
+            static_cast<QWindow*>(watched)->setMask(shape_);
+        }
+        return false;
+    }
+
+private:
+    const QRegion shape_;
+};
+
+} // namespace
 
 CardBox::CardBox(const QString& name, QWidget* parent) : QLabel(parent)
 {
@@ -27,20 +75,23 @@ void CardBox::mousePressEvent(QMouseEvent* event)
         QLabel::mousePressEvent(event);
         return;
     }
-    // The outline: the box's frame, drawn on a transparent picture of its size.
+    // The outline: the box's frame, opaque, on a picture of its size that is
+    // transparent elsewhere, so that what is under it stays visible.
+    const QRegion outlineShape = frame(size());
     const qreal ratio = devicePixelRatioF();
     QPixmap outline(size() * ratio);
     outline.setDevicePixelRatio(ratio);
     outline.fill(Qt::transparent);
     {
         QPainter painter(&outline);
-        painter.setPen(QPen(Qt::gray, 3));
-        painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+        painter.setClipRegion(outlineShape);
+        painter.fillRect(rect(), Qt::gray);
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(new QMimeData);
     drag->setPixmap(outline);
     drag->setHotSpot(event->position().toPoint());
+    const DragWindowShape shape(outlineShape);
     const QPointer<QDrag> stillThere(drag);
     runDrag_(*drag);
     if (stillThere) { // Qt may already have disposed of it

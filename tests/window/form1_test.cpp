@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -329,11 +330,13 @@ void Form1Test::drag()
     const QRect before = cardBox->geometry();
     int drags = 0;
     QSize outline;
+    QImage picture;
     QPoint hotSpot;
     // Stands in for QDrag::exec, whose own event loop would wait for a real mouse.
     cardBox->setDragRunner([&](QDrag& d) {
         ++drags;
         outline = d.pixmap().deviceIndependentSize().toSize();
+        picture = d.pixmap().toImage();
         hotSpot = d.hotSpot();
         return Qt::IgnoreAction;
     });
@@ -343,6 +346,14 @@ void Form1Test::drag()
     if (draggable) {
         QCOMPARE(outline, cardBox->size());
         QCOMPARE(hotSpot, QPoint(30, 40));
+        // A frame along the edge, opaque, and nothing inside it: what is under it stays visible.
+        const QRect inside = picture.rect().adjusted(3, 3, -3, -3);
+        for (const QPoint& edge : {QPoint(0, 0), QPoint(2, 100), QPoint(75, picture.height() - 1)}) {
+            QCOMPARE(picture.pixelColor(edge).alpha(), 255);
+        }
+        for (const QPoint& within : {inside.topLeft(), inside.center(), inside.bottomRight()}) {
+            QCOMPARE(picture.pixelColor(within).alpha(), 0);
+        }
     }
     QCOMPARE(cardBox->geometry(), before);
 }
