@@ -12,12 +12,14 @@
 #include "oracle/random.h"
 #include "support/fake_window.h"
 #include "support/scripted_random.h"
+#include "support/seeded_oracle.h"
 
 namespace oracle {
 namespace {
 
 using testing::FakeWindow;
 using testing::ScriptedRandom;
+using testing::SeededOracle;
 using Ops = std::vector<std::string>;
 
 std::string T(int card)
@@ -228,12 +230,9 @@ TEST(FreshDraw, coversZeroToTwentyOneAndNeverTwentyTwo)
 // Many draws with a fixed seed: the rules hold in every one of them.
 TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
 {
-    FakeWindow window;
-    window.recordOps = false;
-    ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
-    random.seed(20261212);
+    SeededOracle seeded(20261212);
+    FakeWindow& window = seeded.window;
+    Oracle& oracle = seeded.oracle;
     for (int nb : {2, 4}) {
         for (int i = 0; i < 50'000; ++i) {
             window.forget();
@@ -264,12 +263,9 @@ TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
 
 TEST(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
 {
-    FakeWindow window;
-    window.recordOps = false;
-    ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
-    random.seed(7);
+    SeededOracle seeded(7);
+    FakeWindow& window = seeded.window;
+    Oracle& oracle = seeded.oracle;
     constexpr int kDraws = 220'000;
     std::array<int, kCardCount + 1> counts{};
     for (int i = 0; i < kDraws; ++i) {
