@@ -4,20 +4,16 @@
 #include <array>
 
 #include "oracle/oracle.h"
-#include "oracle/random.h"
-#include "support/fake_window.h"
+#include "support/seeded_oracle.h"
 
 namespace oracle {
 namespace {
 
 TEST(LongUse, aMillionDrawsKeepEveryRule)
 {
-    testing::FakeWindow window;
-    window.recordOps = false;
-    ClockRandom random;
-    Oracle oracle(window, random);
-    oracle.ChargeTab();
-    random.seed(1'000'000);
+    testing::SeededOracle seeded(1'000'000);
+    testing::FakeWindow& window = seeded.window;
+    Oracle& oracle = seeded.oracle;
     constexpr std::array<int, 3> kSizes{1, 2, 4};
     for (int i = 0; i < 1'000'000; ++i) {
         const int nb = kSizes[static_cast<std::size_t>(i % 3)];

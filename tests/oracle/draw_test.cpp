@@ -12,12 +12,14 @@
 #include "oracle/random.h"
 #include "support/fake_window.h"
 #include "support/scripted_random.h"
+#include "support/seeded_oracle.h"
 
 namespace oracle {
 namespace {
 
 using testing::FakeWindow;
 using testing::ScriptedRandom;
+using testing::SeededOracle;
 using Ops = std::vector<std::string>;
 
 std::string T(int card)
@@ -225,24 +227,12 @@ TEST(FreshDraw, coversZeroToTwentyOneAndNeverTwentyTwo)
     }
 }
 
-// Many draws from the program's own generator, seeded, into a window that
-// keeps only the cards shown.
-class DrawProperties : public ::testing::Test {
-protected:
-    DrawProperties()
-    {
-        window.recordOps = false;
-        oracle.ChargeTab();
-    }
-    FakeWindow window;
-    ClockRandom random;
-    Oracle oracle{window, random};
-};
-
 // Many draws with a fixed seed: the rules hold in every one of them.
-TEST_F(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
+TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
 {
-    random.seed(20261212);
+    SeededOracle seeded(20261212);
+    FakeWindow& window = seeded.window;
+    Oracle& oracle = seeded.oracle;
     for (int nb : {2, 4}) {
         for (int i = 0; i < 50'000; ++i) {
             window.forget();
@@ -271,9 +261,11 @@ TEST_F(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
     }
 }
 
-TEST_F(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
+TEST(DrawProperties, cardOneComesFirstTwiceAsOftenAsEachOtherCard)
 {
-    random.seed(7);
+    SeededOracle seeded(7);
+    FakeWindow& window = seeded.window;
+    Oracle& oracle = seeded.oracle;
     constexpr int kDraws = 220'000;
     std::array<int, kCardCount + 1> counts{};
     for (int i = 0; i < kDraws; ++i) {

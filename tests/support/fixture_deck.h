@@ -13,6 +13,7 @@
 #include <string>
 
 #include "oracle/deck.h"
+#include "support/colour.h"
 
 // A temporary folder holding 22 card pictures, each one plain colour. Its name
 // is given as the system's bytes, which need not be valid UTF-8.
@@ -36,9 +37,7 @@ public:
     {
         const QColor seen = picture.pixelColor(picture.width() / 2, picture.height() / 2);
         for (int k = 1; k <= 22; ++k) {
-            const QColor c = colour(k);
-            if (std::abs(c.red() - seen.red()) + std::abs(c.green() - seen.green()) + std::abs(c.blue() - seen.blue()) <
-                24) {
+            if (sameColour(colour(k), seen)) {
                 return k;
             }
         }

@@ -1,6 +1,6 @@
 // What a screen reader is told, through Qt's AT-SPI bridge: the accessibility
 // events of a draw and of "?", caught with QAccessible::installUpdateHandler.
-// Run by with_accessibility_bus, which gives the bridge a bus to talk to.
+// Run by with_x_server --accessibility-bus, which gives the bridge a bus to talk to.
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "support/colour.h"
 #include "support/fixture_deck.h"
 #include "support/scripted_random.h"
 #include "window/form1.h"
@@ -27,15 +28,12 @@ private slots:
         const QImage shot = form.screen()->grabWindow(form.winId()).toImage();
         QVERIFY(!shot.isNull());
 
-        const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
-        };
-        QCOMPARE(shot.pixelColor(900, 700), QColor(Qt::black));                      // background, beside the cards
-        QCOMPARE(shot.pixelColor(8 + 5, 8 + 12), QColor(0x80, 0x80, 0xFF));          // Tirage 1
-        QCOMPARE(shot.pixelColor(32 + 5, 88 + 12), QColor(0x00, 0xFF, 0x00));        // Fin
-        QVERIFY(near(shot.pixelColor(8 + 75, 136 + 125), FixtureDeck::colour(1)));   // image1
-        QVERIFY(near(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))); // image5: 1+2+3+4
-        QVERIFY(near(shot.pixelColor(168 + 75, 264 + 125), FixtureDeck::colour(4))); // image4
+        QCOMPARE(shot.pixelColor(900, 700), QColor(Qt::black));                          // background, beside the cards
+        QCOMPARE(shot.pixelColor(8 + 5, 8 + 12), QColor(0x80, 0x80, 0xFF));              // Tirage 1
+        QCOMPARE(shot.pixelColor(32 + 5, 88 + 12), QColor(0x00, 0xFF, 0x00));            // Fin
+        QVERIFY(sameColour(shot.pixelColor(8 + 75, 136 + 125), FixtureDeck::colour(1))); // image1
+        QVERIFY(sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))); // image5: 1+2+3+4
+        QVERIFY(sameColour(shot.pixelColor(168 + 75, 264 + 125), FixtureDeck::colour(4))); // image4
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "support/colour.h"
 #include "support/hostile_pictures.h"
 #include "window/jpeg_layout.h"
 #include "window/picture.h"
@@ -253,8 +254,7 @@ void PictureTest::onlyTheVisiblePartIsDecoded()
     for (const QPoint p : {QPoint(10, 10), QPoint(250, 150), QPoint(499, 299), QPoint(130, 64)}) {
         const QColor a = read.image.pixelColor(p);
         const QColor b = reference.pixelColor(p);
-        QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 24,
-                 qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(sameColour(a, b), qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
     }
     // A picture smaller than what can be seen is read whole.
     const PictureRead small = readFile(path, {4000, 4000});
@@ -293,7 +293,7 @@ void PictureTest::photosAreShownUpright()
         for (int x = 0; x < visible.width(); x += 7) {
             const QColor a = read.image.pixelColor(x, y);
             const QColor b = reference.pixelColor(x, y);
-            worst = std::max(worst, qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()));
+            worst = std::max(worst, colourDistance(a, b));
         }
     }
     QVERIFY2(worst < 40, qPrintable(QStringLiteral("largest difference %1").arg(worst)));

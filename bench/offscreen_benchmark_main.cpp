@@ -1,7 +1,8 @@
-// main() for the benchmarks that need a QApplication: widgets on Qt's
-// offscreen platform, so that they run without a display.
-#include <QApplication>
+// The main of the benchmarks that make widgets: a QApplication on Qt's
+// offscreen platform, then every registered benchmark.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,8 @@
+# Sourced by the scripts: stops at the first error, works from the
+# repository's root, installs the Debian packages that are missing, and lets
+# CMake's builds and CTest use every core (unless told otherwise).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/install-deps
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
