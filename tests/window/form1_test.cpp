@@ -54,6 +54,7 @@ private slots:
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
     void helpLabelMakesNoTextDocumentBeforeItHasTheFocus();
+    void helpLabelIsAButtonToScreenReaders();
     void answerIsAnnouncedWithoutMovingTheFocus();
 };
 
@@ -548,6 +549,20 @@ void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     help->setFocus();
     QVERIFY(help->hasFocus());
+}
+
+void Form1Test::helpLabelIsAButtonToScreenReaders()
+{
+    Window w;
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.find("Label2"));
+    QCOMPARE(help->role(), QAccessible::Button);
+    QCOMPARE(help->text(QAccessible::Name), QStringLiteral("Aide"));
+    QAccessibleActionInterface* actions = help->actionInterface();
+    QVERIFY(actions != nullptr);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.answer(), Form1::kHelpText);
 }
 
 void Form1Test::answerIsAnnouncedWithoutMovingTheFocus()
