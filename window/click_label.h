@@ -8,13 +8,11 @@
 
 // A label that reports a click: a left button pressed and released on it, or
 // Space or Enter while it has the keyboard focus, which it shows with a frame.
+// Screen readers are told it is a button, which they can press.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setFocusPolicy(Qt::TabFocus); // a click shows the help without taking the focus
-    }
+    explicit ClickLabel(const QString& text, QWidget* parent);
 
 signals:
     void clicked();

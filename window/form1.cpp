@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "window/announcer.h"
 #include "window/card_box.h"
 #include "window/card_file.h"
 #include "window/click_label.h"
@@ -73,6 +74,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
                                          "QPushButton:focus { border-color: black; }")
                               .arg(QLatin1String(face)));
     button->setAccessibleName(text);
+    button->setAutoDefault(true); // Enter presses it, as Space does; Qt does so by itself only in dialogs
     return button;
 }
 
@@ -228,23 +230,29 @@ void Form1::Label2_Click()
 
 void Form1::tirer(int nb)
 {
-    if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
+    // The draw hides Text1 first and shows it at the end. Text1's widget, once
+    // hidden, would hand the keyboard focus on to the next control, so it is
+    // hidden only if the draw ends with Text1 hidden; nothing is painted
+    // before the handler ends, so the screen cannot tell.
+    drawing_ = true;
+    const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb);
+    if (failure) {
         showLoadFailure(*failure);
+    }
+    drawing_ = false;
+    if (Text1 != nullptr && !text1Shown_) {
+        Text1->hide();
     }
     announce();
 }
 
 void Form1::announce()
 {
-    // Qt 6.4 has no call to announce a text. Screen readers read out a change
-    // of the focused control's description, so Text1's new text becomes it
-    // (and stays until the next one), without the focus moving. Qt sends the
-    // change event itself, the same text again included.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr || focus->window() != this) {
-        focus = this;
+    // Made the first time: nothing is announced at start.
+    if (announcer_ == nullptr) {
+        announcer_ = new Announcer(this);
     }
-    focus->setAccessibleDescription(forDisplay(text1_));
+    announcer_->announce(forDisplay(text1_));
 }
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
@@ -297,10 +305,11 @@ std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const
 
 void Form1::setTextVisible(bool visible)
 {
+    text1Shown_ = visible;
     if (visible) {
         bringText1InStep();
         Text1->show();
-    } else if (Text1 != nullptr) {
+    } else if (Text1 != nullptr && !drawing_) {
         Text1->hide();
     }
 }
@@ -311,7 +320,7 @@ void Form1::setText(const std::string& text)
     text1InStep_ = false;
     // A draw writes the text several times while Text1 is hidden; it is laid
     // out once, when shown.
-    if (Text1 != nullptr && Text1->isVisibleTo(this)) {
+    if (text1Shown_) {
         bringText1InStep();
     }
 }

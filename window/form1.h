@@ -14,6 +14,7 @@
 #include "oracle/oracle.h"
 #include "oracle/random.h"
 
+class Announcer;
 class CardBox;
 class ClickLabel;
 class QLabel;
@@ -67,8 +68,11 @@ private:
     QLabel* Label1;
     ClickLabel* Label2;
     QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
+    Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";
     bool text1InStep_ = false; // whether Text1's widget holds text1_
+    bool text1Shown_ = false;  // as the draw last set it; during a draw Text1 stays on screen
+    bool drawing_ = false;
     std::string caption1_;
     std::string pictureTried_; // the file the last loadPicture read
 };

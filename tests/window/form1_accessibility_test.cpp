@@ -1,6 +1,7 @@
 // What a screen reader is told, through Qt's AT-SPI bridge: the accessibility
 // events of a draw and of "?", caught with QAccessible::installUpdateHandler.
 // Run by with_x_server --accessibility-bus, which gives the bridge a bus to talk to.
+// What Orca makes of these events is heard in orca_test.
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -12,14 +13,16 @@ using namespace window_testing;
 
 namespace {
 
-// The description changes, as (control, text), in the order they came.
-QList<QPair<QString, QString>> descriptionChanges;
+// The texts of the notifications that appeared, in the order they came.
+QStringList notifications;
 
-void recordDescriptionChange(QAccessibleEvent* event)
+void recordAnnouncement(QAccessibleEvent* event)
 {
-    if (event->type() == QAccessible::DescriptionChanged && event->object() != nullptr) {
-        descriptionChanges.append(
-            {event->object()->objectName(), event->accessibleInterface()->text(QAccessible::Description)});
+    if (event->type() != QAccessible::ObjectShow) {
+        return;
+    }
+    if (QAccessibleInterface* told = event->accessibleInterface(); told->role() == QAccessible::Notification) {
+        notifications.append(told->text(QAccessible::Name));
     }
 }
 
@@ -54,18 +57,15 @@ void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
     button->setFocus();
     QTRY_VERIFY(button->hasFocus());
 
-    descriptionChanges.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordDescriptionChange);
+    notifications.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
     QTest::keyClick(button, Qt::Key_Space);
     const QString answer = withLineFeeds(w.answer());
     QTest::keyClick(w.form.get(), Qt::Key_F1);
     QTest::keyClick(w.form.get(), Qt::Key_2); // the same answer again is told again
     QAccessible::installUpdateHandler(previous);
 
-    const QList<QPair<QString, QString>> expected{{QStringLiteral("Command2"), answer},
-                                                  {QStringLiteral("Command2"), withLineFeeds(Form1::kHelpText)},
-                                                  {QStringLiteral("Command2"), answer}};
-    QCOMPARE(descriptionChanges, expected);
+    QCOMPARE(notifications, (QStringList{answer, withLineFeeds(Form1::kHelpText), answer}));
     QVERIFY(answer.startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
     QCOMPARE(QApplication::focusWidget(), button);
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("À gauche : La Masturbation."));

@@ -55,7 +55,9 @@ private slots:
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
     void helpLabelMakesNoTextDocumentBeforeItHasTheFocus();
-    void answerIsAnnouncedWithoutMovingTheFocus();
+    void helpLabelIsAButtonToScreenReaders();
+    void drawsAndHelpAreAnnouncedWhereTheFocusStays_data();
+    void drawsAndHelpAreAnnouncedWhereTheFocusStays();
 };
 
 void Form1Test::controlTable_data()
@@ -561,30 +563,77 @@ void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
     QVERIFY(help->hasFocus());
 }
 
-void Form1Test::answerIsAnnouncedWithoutMovingTheFocus()
+void Form1Test::helpLabelIsAButtonToScreenReaders()
 {
-    // Qt hands accessibility events only to an active platform bridge (AT-SPI
-    // on Linux), which the offscreen platform has not: what a screen reader
-    // would be told is read here through the focused control's accessible
-    // interface, as the bridge reads it when the change event arrives.
+    Window w;
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.find("Label2"));
+    QCOMPARE(help->role(), QAccessible::Button);
+    QCOMPARE(help->text(QAccessible::Name), QStringLiteral("Aide"));
+    QAccessibleActionInterface* actions = help->actionInterface();
+    QVERIFY(actions != nullptr);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(w.find("Text1")->isVisible());
+    QCOMPARE(w.answer(), Form1::kHelpText);
+}
+
+// Qt hands accessibility events only to an active platform bridge (AT-SPI on
+// Linux), which the offscreen platform has not: what a screen reader is told
+// is read here through the notification's accessible interface, as the bridge
+// reads it when the notification shows (form1_accessibility_test catches the
+// event itself, orca_test hears it).
+void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("answerStart");
+
+    const QString one = QStringLiteral("Ceci est la réponse à votre question.");
+    const QString two = QStringLiteral("Ceci est ce qui est pour (à gauche):");
+    const QString four = QStringLiteral("Ceci vous représente (à gauche) :");
+    const QString help = QStringLiteral("Aide.");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("Space on Tirage 2") << "Command2" << int(Qt::Key_Space) << none << two;
+    QTest::newRow("Enter on Tirage 1") << "Command3" << int(Qt::Key_Return) << none << one;
+    QTest::newRow("keypad Enter on Tirage 4") << "Command4" << int(Qt::Key_Enter) << keypad << four;
+    QTest::newRow("4 on Tirage 2") << "Command2" << int(Qt::Key_4) << none << four;
+    QTest::newRow("1 in the answer") << "Text1" << int(Qt::Key_1) << none << one;
+    QTest::newRow("keypad 2 in the answer") << "Text1" << int(Qt::Key_2) << keypad << two;
+    QTest::newRow("F1 in the answer") << "Text1" << int(Qt::Key_F1) << none << help;
+    QTest::newRow("Space on ?") << "Label2" << int(Qt::Key_Space) << none << help;
+}
+
+void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, answerStart);
+
     FixtureDeck deck;
-    Window w(deck, {5, 17});
+    Window w(deck, {1, 2, 6, 7});
+    w.click("Command4"); // Text1 shown and an answer told, to be replaced
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    QWidget* button = w.find("Command2");
-    button->setFocus();
-    const auto description = [&] {
-        return QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description);
-    };
+    QWidget* focused = w.find(focus.toLatin1().constData());
+    focused->setFocus();
+    QVERIFY(focused->hasFocus());
+    *w.random = ScriptedRandom::draws({5, 17, 3, 4});
 
-    QTest::keyClick(button, Qt::Key_Space);
-    QCOMPARE(QApplication::focusWidget(), button);
-    QCOMPARE(description(), QString(w.answer()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QVERIFY(description().startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
+    QSignalSpy focusMoves(qApp, &QApplication::focusChanged);
+    QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
+    QVERIFY2(w.answer().startsWith(answerStart), qPrintable(w.answer()));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(focusMoves.size(), 0); // not even for a moment
 
-    QTest::keyClick(w.form.get(), Qt::Key_F1);
-    QCOMPARE(QApplication::focusWidget(), button);
-    QCOMPARE(description(), QString(Form1::kHelpText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QWidget* notice = w.find("Announcer");
+    QVERIFY(notice != nullptr && notice->isVisible());
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice);
+    QCOMPARE(told->role(), QAccessible::Notification);
+    QCOMPARE(told->text(QAccessible::Name), w.answer().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(notice->size().isEmpty()); // covers no pixel of the window
 }
 
 QTEST_MAIN(Form1Test)

@@ -1,0 +1,36 @@
+#include "window/announcer.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+QAccessibleInterface* notificationFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Announcer") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Announcer::Announcer(QWidget* parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&notificationFor);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setObjectName(QStringLiteral("Announcer"));
+    setGeometry(0, 0, 0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void Announcer::announce(const QString& text)
+{
+    hide();
+    setAccessibleName(text);
+    show();
+}
