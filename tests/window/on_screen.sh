@@ -43,7 +43,7 @@ quit_program() {
   kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
   local status=0
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "the program ended with status $status after Ctrl+Q"
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after Ctrl+Q; its last words: $(grep -v "^\\[" "$work/err" | tail -n 8)"
 }
 
 # Prints the card of DECK that the 150 x 250 box at X, Y in the window of
