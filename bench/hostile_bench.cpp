@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "oracle/deck.h"
+#include "pictures/picture.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/scripted_random.h"
 #include "window/form1.h"
-#include "window/picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QThread>
 
-#include "window/card_file.h"
-#include "window/jpeg_layout.h"
-#include "window/picture_format.h"
+#include "pictures/card_file.h"
+#include "pictures/jpeg_layout.h"
+#include "pictures/picture_format.h"
 
 using namespace picture_limits;
 
