@@ -91,6 +91,8 @@ QPixmap cardBack(qreal screenRatio)
 
 const QString kCardBackName = QStringLiteral("Dos de carte");
 
+const std::string kStartCaption = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+
 // Each box's place, in the words of the answer's headings, for screen readers.
 const std::array<QString, 5> kBoxRoles{QStringLiteral("À gauche"), QStringLiteral("À droite"),
                                        QStringLiteral("En haut"), QStringLiteral("En bas"),
@@ -131,7 +133,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setColour(Label2, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     Label2->setAccessibleName(QStringLiteral("Aide"));
 
-    caption1_ = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+    caption1_ = kStartCaption;
     Label1 = new QLabel(forDisplay(caption1_), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips(6240, 120, 5535, 615));
@@ -267,6 +269,8 @@ void Form1::showLoadFailure(const oracle::LoadFailure& failure)
                  QString::fromStdString(failure.reason));
     setText(message.toStdString());
     setTextVisible(true);
+    // The closing caption of an earlier draw would read as this one's.
+    setCaption(kStartCaption);
 }
 
 void Form1::setBoxVisible(oracle::Box which, bool visible)
