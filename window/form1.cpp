@@ -14,6 +14,7 @@
 #include "window/card_file.h"
 #include "window/click_label.h"
 #include "window/compiled_picture.h"
+#include "window/focus_frame.h"
 #include "window/picture.h"
 
 namespace {
@@ -64,7 +65,7 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place, const char* face)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new FocusButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFont(sansBold(9.75));
@@ -355,6 +356,7 @@ void Form1::makeText1()
     setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
     Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
     Text1->hide();
+    new FocusRing(*Text1, QColor(0x00, 0xC0, 0x00));
     setTabOrder(Command1, Text1);
 }
 
