@@ -54,7 +54,8 @@ private:
 
 } // namespace
 
-CardBox::CardBox(const QString& name, QWidget* parent) : QLabel(parent)
+CardBox::CardBox(const QString& name, QWidget* parent)
+    : QLabel(parent), outlineInWindow_(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     setObjectName(name);
     setFrameShape(QFrame::NoFrame);
@@ -75,9 +76,26 @@ void CardBox::mousePressEvent(QMouseEvent* event)
         QLabel::mousePressEvent(event);
         return;
     }
+    const QRegion outlineShape = frame(size());
+    if (outlineInWindow_ && parentWidget() != nullptr) {
+        // A grey widget shaped as the frame, above the others, moved with the
+        // pointer; the box keeps the mouse until the button is released.
+        outline_ = new QWidget(parentWidget());
+        outline_->setObjectName(QStringLiteral("outline"));
+        outline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        outline_->setGeometry(geometry());
+        outline_->setMask(outlineShape);
+        QPalette palette = outline_->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        outline_->setPalette(palette);
+        outline_->setAutoFillBackground(true);
+        outline_->show();
+        outline_->raise();
+        grabbedAt_ = event->position().toPoint();
+        return;
+    }
     // The outline: the box's frame, opaque, on a picture of its size that is
     // transparent elsewhere, so that what is under it stays visible.
-    const QRegion outlineShape = frame(size());
     const qreal ratio = devicePixelRatioF();
     QPixmap outline(size() * ratio);
     outline.setDevicePixelRatio(ratio);
@@ -97,4 +115,26 @@ void CardBox::mousePressEvent(QMouseEvent* event)
     if (stillThere) { // Qt may already have disposed of it
         stillThere->deleteLater();
     }
+}
+
+void CardBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (outline_ != nullptr) {
+        outline_->move(mapToParent(event->position().toPoint() - grabbedAt_));
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void CardBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (outline_ != nullptr && event->button() == Qt::LeftButton) {
+        delete outline_;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void CardBox::hideEvent(QHideEvent* event)
+{
+    delete outline_; // a key that draws hides the box while it is dragged
+    QLabel::hideEvent(event);
 }

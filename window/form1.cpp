@@ -15,6 +15,7 @@
 #include "window/announcer.h"
 #include "window/card_box.h"
 #include "window/click_label.h"
+#include "window/focus_frame.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place, const char* face)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new FocusButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFont(sansBold(9.75));
@@ -90,6 +91,8 @@ QPixmap cardBack(qreal screenRatio)
 }
 
 const QString kCardBackName = QStringLiteral("Dos de carte");
+
+const std::string kStartCaption = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
 
 // Each box's place, in the words of the answer's headings, for screen readers.
 const std::array<QString, 5> kBoxRoles{QStringLiteral("À gauche"), QStringLiteral("À droite"),
@@ -131,7 +134,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setColour(Label2, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     Label2->setAccessibleName(QStringLiteral("Aide"));
 
-    caption1_ = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+    caption1_ = kStartCaption;
     Label1 = new QLabel(forDisplay(caption1_), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips(6240, 120, 5535, 615));
@@ -267,6 +270,8 @@ void Form1::showLoadFailure(const oracle::LoadFailure& failure)
                  QString::fromStdString(failure.reason));
     setText(message.toStdString());
     setTextVisible(true);
+    // The closing caption of an earlier draw would read as this one's.
+    setCaption(kStartCaption);
 }
 
 void Form1::setBoxVisible(oracle::Box which, bool visible)
@@ -351,6 +356,7 @@ void Form1::makeText1()
     setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
     Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
     Text1->hide();
+    new FocusRing(*Text1, QColor(0x00, 0xC0, 0x00));
     setTabOrder(Command1, Text1);
 }
 

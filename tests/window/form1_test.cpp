@@ -44,6 +44,7 @@ private slots:
     void textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks();
     void drag_data();
     void drag();
+    void dragOutlineDrawnInTheWindow();
     void finEndsTheEventLoopWithStatusZero();
     void closingTheWindowEndsTheEventLoop();
     void accessibleNames();
@@ -358,6 +359,42 @@ void Form1Test::drag()
         }
     }
     QCOMPARE(cardBox->geometry(), before);
+}
+
+// As on Wayland: the outline is a grey frame in the window that follows the
+// pointer from the grab point, gone with the button or when the box hides.
+void Form1Test::dragOutlineDrawnInTheWindow()
+{
+    FixtureDeck deck;
+    Window w(deck, {1, 2, 3, 4, 5});
+    w.click("Command4");
+    auto* cardBox = w.find<CardBox>("image5");
+    cardBox->setOutlineInWindow(true);
+    int drags = 0;
+    cardBox->setDragRunner([&](QDrag&) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    const QRect before = cardBox->geometry();
+    const auto outline = [&] { return w.form->findChild<QWidget*>(QStringLiteral("outline")); };
+
+    QTest::mousePress(cardBox, Qt::LeftButton, {}, QPoint(60, 100));
+    QVERIFY(outline() != nullptr);
+    QTest::mouseMove(cardBox, QPoint(-140, 430));
+    QTRY_COMPARE(outline()->geometry(), before.translated(-200, 330));
+    QVERIFY(outline()->isVisible());
+    QCOMPARE(outline()->mask(), QRegion(outline()->rect()).subtracted(outline()->rect().adjusted(3, 3, -3, -3)));
+    QVERIFY(outline()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(outline()->palette().color(QPalette::Window), QColor(Qt::gray));
+    QTest::mouseRelease(cardBox, Qt::LeftButton, {}, QPoint(-140, 430));
+    QTRY_VERIFY(outline() == nullptr);
+    QCOMPARE(cardBox->geometry(), before);
+
+    QTest::mousePress(cardBox, Qt::LeftButton, {}, QPoint(60, 100));
+    QVERIFY(outline() != nullptr);
+    w.click("Command3"); // a draw while the card is held hides it
+    QTRY_VERIFY(outline() == nullptr);
+    QCOMPARE(drags, 0);
 }
 
 namespace {
