@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "oracle/draw.h"
+#include "oracle/window_ops.h"
 
 namespace oracle::testing {
 

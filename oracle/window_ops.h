@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace oracle {
 
@@ -31,14 +30,5 @@ public:
     [[nodiscard]] virtual std::string text() const = 0;
     virtual void setCaption(const std::string& caption) = 0;
 };
-
-inline constexpr std::string_view kClosingCaption =
-    "Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.";
-
-// d = floor(22 r), 0..21 for every r in [0, 1).
-[[nodiscard]] int freshDraw(float r);
-
-// The synthesis card of a total: totals above 22 become their digit sum, once.
-[[nodiscard]] int reduceTotal(int total);
 
 } // namespace oracle
