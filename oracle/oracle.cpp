@@ -62,9 +62,8 @@ int Oracle::drawAvoiding(int first, int second, int third)
 
 std::optional<LoadFailure> Oracle::showCard(Box box, int card)
 {
-    const std::string& file = deck_.TabFichier(card);
-    if (std::optional<std::string> reason = window_.loadPicture(box, card, file)) {
-        return LoadFailure{box, file, std::move(*reason)};
+    if (std::optional<LoadFailure> failure = window_.loadPicture(box, card, deck_.TabFichier(card))) {
+        return failure;
     }
     window_.setBoxVisible(box, true);
     return std::nullopt;

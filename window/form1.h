@@ -34,8 +34,6 @@ public:
     [[nodiscard]] const std::string& answerText() const { return text1_; }
     [[nodiscard]] const std::string& caption() const { return caption1_; }
 
-    static const QString kHelpText;
-
 private:
     void Command3_Click();
     void Command2_Click();
@@ -51,7 +49,7 @@ private:
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;
-    std::optional<std::string> loadPicture(oracle::Box which, int card, const std::string& file) override;
+    std::optional<oracle::LoadFailure> loadPicture(oracle::Box which, int card, const std::string& file) override;
     void setTextVisible(bool visible) override;
     void setText(const std::string& text) override;
     [[nodiscard]] std::string text() const override;
@@ -74,5 +72,4 @@ private:
     bool text1Shown_ = false;  // as the draw last set it; during a draw Text1 stays on screen
     bool drawing_ = false;
     std::string caption1_;
-    std::string pictureTried_; // the file the last loadPicture read
 };

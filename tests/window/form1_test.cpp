@@ -242,7 +242,7 @@ void Form1Test::helpBeforeAnyDraw()
 {
     Window w;
     w.click("Label2");
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     QVERIFY(w.find("Text1")->isVisible());
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     QCOMPARE(w.find<QLabel>("Label1")->text(), kStartCaption);
@@ -254,7 +254,7 @@ void Form1Test::helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt()
     Window w(deck, {3, 4, 12});
     w.click("Command2");
     w.click("Label2");
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     QCOMPARE(w.cardIn("image5"), 7);
     w.click("Command3");
@@ -539,7 +539,7 @@ void Form1Test::helpLabelTakesSpaceAndEnter()
     QVERIFY(help->hasFocus());
     QTest::keyClick(help, static_cast<Qt::Key>(key));
     QVERIFY(w.find("Text1")->isVisible());
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     // The focus frame shows: the label looks different with the focus.
     const QImage focused = help->grab().toImage();
     w.find("Command1")->setFocus();
@@ -574,7 +574,7 @@ void Form1Test::helpLabelIsAButtonToScreenReaders()
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(w.find("Text1")->isVisible());
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
 }
 
 // Qt hands accessibility events only to an active platform bridge (AT-SPI on
