@@ -12,7 +12,7 @@
 #include "pictures/compiled_picture.h"
 #include "window/announcer.h"
 #include "window/card_box.h"
-#include "window/click_label.h"
+#include "window/label2.h"
 #include "window/texts.h"
 
 namespace {
@@ -105,12 +105,9 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     Command4 = makeButton(this, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
     Command1 = makeButton(this, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
 
-    Label2 = new ClickLabel(QStringLiteral("?"), this);
+    Label2 = new ::Label2(QStringLiteral("?"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twips(1920, 480, 375, 375));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label2->setLineWidth(1);
     Label2->setFont(sansBold(13.5));
     setColour(Label2, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     Label2->setAccessibleName(texts::kHelpName);
@@ -158,7 +155,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(Label2, &QAbstractButton::clicked, this, &Form1::Label2_Click);
 
     // The keyboard: the tab order follows the controls down the left, and keys
     // do what the buttons and "?" do.

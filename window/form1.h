@@ -16,7 +16,7 @@
 
 class Announcer;
 class CardBox;
-class ClickLabel;
+class Label2;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -64,7 +64,7 @@ private:
     QPushButton* Command3;
     QPushButton* Command4;
     QLabel* Label1;
-    ClickLabel* Label2;
+    ::Label2* Label2;
     QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
     Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";

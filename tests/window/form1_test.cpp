@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDrag>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -54,7 +54,6 @@ private slots:
     void tabOrder();
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
-    void helpLabelMakesNoTextDocumentBeforeItHasTheFocus();
     void helpLabelIsAButtonToScreenReaders();
     void drawsAndHelpAreAnnouncedWhereTheFocusStays_data();
     void drawsAndHelpAreAnnouncedWhereTheFocusStays();
@@ -106,6 +105,15 @@ void Form1Test::controlTable()
     QCOMPARE(control->isVisible(), shownAtStart);
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
+    } else if (auto* help = qobject_cast<QAbstractButton*>(control)) {
+        QCOMPARE(help->text(), text);
+        QCOMPARE(help->palette().color(QPalette::WindowText), textColour);
+        QVERIFY(!help->autoFillBackground());
+        // A one-pixel frame in the text's colour, on the window's black.
+        const QImage face = help->grab().toImage();
+        QCOMPARE(face.pixelColor(0, 0), textColour);
+        QCOMPARE(face.pixelColor(place.width() - 1, place.height() - 1), textColour);
+        QCOMPARE(face.pixelColor(2, 2), QColor(Qt::black));
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -137,8 +145,6 @@ void Form1Test::windowAndFonts()
     }
     QCOMPARE(w.find("Label2")->font().pointSizeF(), 13.5);
     QVERIFY(w.find("Label2")->font().bold());
-    QCOMPARE(w.find<QLabel>("Label2")->frameShape(), QFrame::Box);
-    QCOMPARE(w.find<QLabel>("Label2")->lineWidth(), 1);
     QVERIFY(w.find<QLabel>("Label1")->wordWrap());
 }
 
@@ -546,23 +552,6 @@ void Form1Test::helpLabelTakesSpaceAndEnter()
     QVERIFY(focused != help->grab().toImage());
 }
 
-// A label that takes the focus lays its text out in a text document of its
-// own, in the default font, which nothing on the start screen uses: loading
-// that font is a large share of the start-up. "?" paints its own text, and has
-// no document until it gets the focus.
-void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
-{
-    Window w;
-    QWidget* help = w.find("Label2");
-    QVERIFY(help->isVisible());
-    QCOMPARE(help->focusPolicy(), Qt::TabFocus);
-    QCOMPARE(help->findChildren<QTextDocument*>().size(), 0);
-    w.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    help->setFocus();
-    QVERIFY(help->hasFocus());
-}
-
 void Form1Test::helpLabelIsAButtonToScreenReaders()
 {
     Window w;
@@ -572,8 +561,9 @@ void Form1Test::helpLabelIsAButtonToScreenReaders()
     QAccessibleActionInterface* actions = help->actionInterface();
     QVERIFY(actions != nullptr);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Qt presses a button for a screen reader as if by the mouse, the click coming a moment later.
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(w.find("Text1")->isVisible());
+    QTRY_VERIFY(w.find("Text1") != nullptr && w.find("Text1")->isVisible());
     QCOMPARE(w.answer(), kHelpText);
 }
 
