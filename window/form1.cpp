@@ -5,9 +5,11 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 
+#include "oracle/random.h"
 #include "pictures/card_picture.h"
 #include "pictures/compiled_picture.h"
 #include "window/announcer.h"
@@ -90,6 +92,11 @@ QPixmap cardBack(qreal screenRatio)
 
 } // namespace
 
+Form1::Form1(std::filesystem::path cardFolder, QWidget* parent)
+    : Form1(std::move(cardFolder), std::make_unique<oracle::ClockRandom>(), parent)
+{
+}
+
 Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
     : QWidget(parent), cardFolder_(std::move(cardFolder)),
       random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()), oracle_(*this, *random_)
@@ -116,6 +123,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     Label1 = new QLabel(forDisplay(caption1_), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips(6240, 120, 5535, 615));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setFont(sansBold(9.75));
@@ -199,7 +207,7 @@ void Form1::Command4_Click()
 
 void Form1::Command1_Click()
 {
-    QCoreApplication::exit(0);
+    close();
 }
 
 void Form1::Label2_Click()
@@ -216,11 +224,10 @@ void Form1::tirer(int nb)
     // hidden only if the draw ends with Text1 hidden; nothing is painted
     // before the handler ends, so the screen cannot tell.
     drawing_ = true;
-    const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb);
-    if (failure) {
+    const auto drawn = qScopeGuard([this] { drawing_ = false; });
+    if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
         showLoadFailure(*failure);
     }
-    drawing_ = false;
     if (Text1 != nullptr && !text1Shown_) {
         Text1->hide();
     }

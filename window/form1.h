@@ -12,7 +12,6 @@
 #include <string>
 
 #include "oracle/oracle.h"
-#include "oracle/random.h"
 
 class Announcer;
 class CardBox;
@@ -26,8 +25,8 @@ class Form1 : public QWidget, private oracle::WindowOps {
 public:
     // The cards are read from cardFolder. Without a generator, the window uses
     // its own, seeded from the clock.
-    explicit Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random = nullptr,
-                   QWidget* parent = nullptr);
+    explicit Form1(std::filesystem::path cardFolder, QWidget* parent = nullptr);
+    Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Texts exactly as last set, CR LF included (the widgets show plain line breaks).

@@ -391,6 +391,7 @@ void Form1Test::finEndsTheEventLoopWithStatusZero()
     Window w(deck, {1, 2, 3, 4});
     w.click("Command4");
     QCOMPARE(execStartingWith([&] { w.click("Command1"); }), 0);
+    QVERIFY(!w.form->isVisible()); // the window was closed, as by its title bar
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -503,6 +504,7 @@ void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QCOMPARE(execStartingWith([&] { QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    QVERIFY(!w.form->isVisible());
 }
 
 void Form1Test::tabOrder()
