@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
+#include <QTextEdit>
 
 #include "window/announcer.h"
 #include "window/card_box.h"
@@ -89,6 +90,16 @@ QPixmap cardBack(qreal screenRatio)
     return back;
 }
 
+// Screen readers read the title of a window whose role is a frame; a plain
+// widget would be a filler to them.
+QAccessibleInterface* frameFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Form1") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 const QString kCardBackName = QStringLiteral("Dos de carte");
 
 // Each box's place, in the words of the answer's headings, for screen readers.
@@ -110,8 +121,16 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     : QWidget(parent), cardFolder_(std::move(cardFolder)),
       random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()), oracle_(*this, *random_)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&frameFor);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvendel"));
+    // The keys, for those who cannot see the buttons: the help text does not give them.
+    setAccessibleDescription(QStringLiteral("Touches : 1, 2 ou 4 pour un tirage à 1, 2 ou 4 lames, F1 pour l'aide, "
+                                            "Ctrl+Q pour finir, Tab pour aller jusqu'à la réponse."));
     setColour(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
     resize(twips(0, 0, 4680, 3195).size());
@@ -182,14 +201,6 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setTabOrder(Command2, Command4);
     setTabOrder(Command4, Label2);
     setTabOrder(Label2, Command1);
-    const auto onKey = [this](const QKeySequence& keys, void (Form1::*action)()) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    onKey(QKeySequence(Qt::Key_1), &Form1::Command3_Click); // the keypad's 1, 2 and 4 too
-    onKey(QKeySequence(Qt::Key_2), &Form1::Command2_Click);
-    onKey(QKeySequence(Qt::Key_4), &Form1::Command4_Click);
-    onKey(QKeySequence(Qt::Key_F1), &Form1::Label2_Click);
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_Q), &Form1::Command1_Click);
 
     oracle_.ChargeTab();
 }
@@ -199,6 +210,32 @@ Form1::~Form1() = default;
 CardBox* Form1::box(oracle::Box which) const
 {
     return boxes_[static_cast<std::size_t>(which)];
+}
+
+// The keys are handled here rather than by shortcuts: Qt matches a shortcut
+// before the accessibility bridge sees the key pressed, and a screen reader
+// that does not see a key pressed neither echoes it nor stops speaking.
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier; // the keypad's 1, 2 and 4 too
+    void (Form1::*action)() = nullptr;
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_1: action = &Form1::Command3_Click; break;
+        case Qt::Key_2: action = &Form1::Command2_Click; break;
+        case Qt::Key_4: action = &Form1::Command4_Click; break;
+        case Qt::Key_F1: action = &Form1::Label2_Click; break;
+        default: break;
+        }
+    } else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Q) {
+        action = &Form1::Command1_Click;
+    }
+    if (action == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    (this->*action)();
 }
 
 void Form1::Command3_Click()
@@ -341,10 +378,13 @@ void Form1::makeText1()
 {
     // Made when first shown: a text box lays out its document and loads a font
     // as it is made, which nothing on the start screen needs.
-    Text1 = new QPlainTextEdit(this);
+    Text1 = new QTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(4920, 4800, 6855, 3735));
     Text1->setReadOnly(true);
+    // A caret that the keyboard moves, for screen readers to read the answer
+    // line by line.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColour(Text1, QPalette::Base, Qt::black);

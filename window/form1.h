@@ -18,8 +18,9 @@ class Announcer;
 class CardBox;
 class ClickLabel;
 class QLabel;
-class QPlainTextEdit;
+class QKeyEvent;
 class QPushButton;
+class QTextEdit;
 
 class Form1 : public QWidget, private oracle::WindowOps {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     [[nodiscard]] const std::string& caption() const { return caption1_; }
 
     static const QString kHelpText;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Command3_Click();
@@ -67,7 +71,7 @@ private:
     QPushButton* Command4;
     QLabel* Label1;
     ClickLabel* Label2;
-    QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
+    QTextEdit* Text1 = nullptr; // made the first time it is shown
     Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";
     bool text1InStep_ = false; // whether Text1's widget holds text1_
