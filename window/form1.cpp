@@ -1,16 +1,16 @@
 #include "window/form1.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextEdit>
 
 #include "window/announcer.h"
+#include "window/answer_box.h"
 #include "window/card_box.h"
 #include "window/card_file.h"
 #include "window/click_label.h"
@@ -378,7 +378,7 @@ void Form1::makeText1()
 {
     // Made when first shown: a text box lays out its document and loads a font
     // as it is made, which nothing on the start screen needs.
-    Text1 = new QTextEdit(this);
+    Text1 = new AnswerBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(4920, 4800, 6855, 3735));
     Text1->setReadOnly(true);

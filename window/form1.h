@@ -71,7 +71,7 @@ private:
     QPushButton* Command4;
     QLabel* Label1;
     ClickLabel* Label2;
-    QTextEdit* Text1 = nullptr; // made the first time it is shown
+    QTextEdit* Text1 = nullptr;      // made the first time it is shown
     Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";
     bool text1InStep_ = false; // whether Text1's widget holds text1_

@@ -49,6 +49,7 @@ private slots:
     void drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus();
     void windowIsAFrameThatTellsTheKeys();
     void boxShownAgainIsANewObject();
+    void answerBoxIsReadPastItsEndWithoutWarnings();
 };
 
 void Form1AccessibilityTest::initTestCase()
@@ -115,6 +116,56 @@ void Form1AccessibilityTest::boxShownAgainIsANewObject()
     QVERIFY(now->state().invisible == false);
     QVERIFY(box->accessibleName().startsWith(QStringLiteral("À droite : ")));
     QCOMPARE(now->text(QAccessible::Name), box->accessibleName());
+}
+
+QStringList warnings;
+
+void recordWarning(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    if (type == QtWarningMsg) {
+        warnings.append(message);
+    }
+}
+
+// Orca asks for the text and the place of the character just past the end.
+void Form1AccessibilityTest::answerBoxIsReadPastItsEndWithoutWarnings()
+{
+    FixtureDeck deck;
+    Window w(deck, {5, 17, 5, 17});
+    w.click("Command2");
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.find("Text1"))->textInterface();
+    QVERIFY(text != nullptr);
+    const int count = text->characterCount();
+    QCOMPARE(count, withLineFeeds(w.answer()).size());
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordWarning);
+    QStringList asked;
+    for (int offset : {count - 1, count, count + 1}) {
+        for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            int start = 0;
+            int end = 0;
+            const qsizetype before = warnings.size();
+            text->textAtOffset(offset, boundary, &start, &end);
+            text->textBeforeOffset(offset, boundary, &start, &end);
+            text->textAfterOffset(offset, boundary, &start, &end);
+            if (warnings.size() != before) {
+                asked << QStringLiteral("text at %1 by %2").arg(offset).arg(boundary);
+            }
+        }
+        const qsizetype before = warnings.size();
+        (void)text->characterRect(offset);
+        int start = 0;
+        int end = 0;
+        (void)text->attributes(offset, &start, &end);
+        if (warnings.size() != before) {
+            asked << QStringLiteral("place or attributes at %1").arg(offset);
+        }
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(),
+             qPrintable(asked.join(QStringLiteral(", ")) + QStringLiteral(": ") + warnings.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(Form1AccessibilityTest)

@@ -5,11 +5,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>

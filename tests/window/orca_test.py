@@ -101,9 +101,7 @@ def find(condition, all_of_them=False):
         if app is None:
             return [] if all_of_them else None
         if all_of_them:
-            found = []
-            pyatspi.findAllDescendants(app, condition, found)
-            return found
+            return pyatspi.findAllDescendants(app, condition)
         return pyatspi.findDescendant(app, condition)
     except Exception:  # the program is not there yet, or an object went away while it was read
         return [] if all_of_them else None
@@ -143,7 +141,10 @@ def focus_on(name, role):
     if focused() != f"{name} ({role})":
         failures.append(f"{name} is told as {focused()}, not as a {role}")
     if tabs:
-        answers.settle(first_heard(start, name))
+        # Orca handles the program's events in order: the first move of the
+        # focus comes after anything the step before made it say.
+        moves = [at for at, e in entries(start) if e.startswith("ORCA: Changing locusOfFocus")]
+        answers.settle(moves[0] if moves else first_heard(start, name))
 
 
 class Answers:
@@ -171,14 +172,14 @@ class Answers:
             return
         text = words(answer_box_text())
         self.settle(first_heard(start, text))
-        self.pending = (case, start, text, before)
+        self.pending = (case, start, text, before, focused())
 
     def settle(self, end):
         """Judges the check before on what Orca said up to end, where the next
         step's own words were heard."""
         if self.pending is None:
             return
-        case, start, text, before = self.pending
+        case, start, text, before, after = self.pending
         self.pending = None
         print_heard(case, start, end, braille=True)
         heard = words(" ".join(said(start, end))).count(text)
@@ -189,8 +190,8 @@ class Answers:
         braille = [m.group(1) for _, e in entries(start, end) if (m := BRAILLE.fullmatch(e))]
         if not any(first_words in words(b) for b in braille):
             failures.append(f"{case}: no braille line shows the answer ({first_words!r}); braille showed {braille}")
-        if focused() != before:
-            failures.append(f"{case}: the focus moved from {before} to {focused()}")
+        if after != before:
+            failures.append(f"{case}: the focus moved from {before} to {after}")
         moves = [e for _, e in entries(start, end) if e.startswith("ORCA: Changing locusOfFocus")]
         if moves:
             failures.append(f"{case}: Orca saw the focus move: " + "; ".join(moves))
@@ -228,15 +229,26 @@ def check_burst():
         failures.append(f"ten presses of 1: {len(after_last)} answers came after the last key, not one")
 
 
+def next_line(box, offset):
+    """The line of the text at offset, and where the next one starts."""
+    line, _, end = box.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    return line, end if end > offset else offset + 1
+
+
 def check_next_line():
     """Down in the answer box moves its caret to the next line, which Orca speaks."""
     focus_on(ANSWER_BOX, "text")
     box = answer_box().queryText()
-    start = log_end()
     key("ctrl+Home")
-    wait_until(lambda: box.caretOffset == 0)
-    first = box.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
-    second = words(box.getTextAtOffset(first[2], pyatspi.TEXT_BOUNDARY_LINE_START)[0])
+    if not wait_until(lambda: box.caretOffset == 0):
+        failures.append(f"Ctrl+Home in the answer box: waited {DEADLINE} s for the caret to go to the start; "
+                        f"it is at {box.caretOffset}")
+    second = ""
+    offset = next_line(box, 0)[1]
+    while not second and offset < box.characterCount:
+        line, following = next_line(box, offset)
+        second = words(line) if words(line) else ""
+        offset = following
     start = log_end()
     key("Down")
     heard = wait_until(lambda: first_heard(start, second) is not None)
@@ -291,7 +303,7 @@ def check_review(case):
     shown = []
     offset = 0
     while len(shown) < 3 and offset < box.characterCount:
-        line, _, offset = box.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        line, offset = next_line(box, offset)
         if words(line):
             shown.append(words(line))
     lines = review_lines(case)
@@ -327,11 +339,10 @@ def window_manager():
 
 if not wait_until(window_manager):
     sys.exit(f"orca_test: waited {DEADLINE} s for the window manager")
-start = log_end()
 subprocess.run(["xdotool", "windowactivate", "--sync", window()], check=True)
 if not wait_until(lambda: program() is not None and focused() == "Tirage 1 (push button)"):
     sys.exit(f"orca_test: waited {DEADLINE} s for the window with the focus on Tirage 1 ({focused()})")
-if not wait_until(lambda: first_heard(start, "Tirage 1") is not None):
+if not wait_until(lambda: first_heard(0, "Tirage 1") is not None):
     sys.exit(f"orca_test: waited {DEADLINE} s for Orca to say Tirage 1 as the window came")
 language = [e.split("\n")[-1] for _, e in entries(0) if "SD rate" in e]
 print(f"--- Orca's voice: {language[-1] if language else 'not in the log'}")
