@@ -231,8 +231,10 @@ def check_burst():
 
 def next_line(box, offset):
     """The line of the text at offset, and where the next one starts."""
-    line, _, end = box.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
-    return line, end if end > offset else offset + 1
+    line, start, end = box.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    if end < box.characterCount and box.getTextAtOffset(end, pyatspi.TEXT_BOUNDARY_LINE_START)[1] == start:
+        end += 1  # past the line break
+    return line, max(end, offset + 1)
 
 
 def check_next_line():
