@@ -1,6 +1,7 @@
 #include "window/announcer.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 
 namespace {
 
@@ -14,7 +15,7 @@ QAccessibleInterface* notificationFor(const QString& className, QObject* object)
 
 } // namespace
 
-Announcer::Announcer(QWidget* parent) : QWidget(parent)
+Announcer::Announcer(QWidget* parent) : QWidget(parent), text_(new QLabel(this))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&notificationFor);
@@ -25,12 +26,14 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
     setGeometry(0, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    text_->setObjectName(QStringLiteral("AnnouncedText"));
+    text_->setGeometry(0, 0, 0, 0);
     hide();
 }
 
 void Announcer::announce(const QString& text)
 {
     hide();
-    setAccessibleName(text);
+    text_->setText(text);
     show();
 }

@@ -1,5 +1,6 @@
 #include "window/card_box.h"
 
+#include <QAccessible>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -79,6 +80,26 @@ void CardBox::setPicture(const QPixmap& picture, QSize size)
 {
     setPixmap(picture);
     resize(size.isValid() ? size : picture.deviceIndependentSize().toSize());
+}
+
+void CardBox::setVisible(bool visible)
+{
+    // Screen readers keep the states they were first given for an object, and
+    // Qt tells them that a box shown again is showing but not that it is
+    // visible: to them it would stay invisible. So a box shown again is a new
+    // accessible object, and the old one is told removed.
+    const bool renew = visible && isHidden() && QAccessible::isActive();
+    if (renew) {
+        QAccessibleInterface* old = QAccessible::queryAccessibleInterface(this);
+        QAccessibleEvent removed(old, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&removed);
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    }
+    QLabel::setVisible(visible);
+    if (renew) {
+        QAccessibleEvent created(this, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
 }
 
 void CardBox::mousePressEvent(QMouseEvent* event)

@@ -22,6 +22,7 @@ public:
     // which only the part that can be on screen was read is smaller.
     void setPicture(const QPixmap& picture, QSize size = {});
     void setDraggable(bool draggable) { draggable_ = draggable; }
+    void setVisible(bool visible) override;
 
     // Runs a prepared drag; by default QDrag::exec. Tests put their own here,
     // since a real drag runs its own event loop.

@@ -1,18 +1,19 @@
 #include "window/form1.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QShortcut>
 
 #include "oracle/random.h"
 #include "pictures/card_picture.h"
 #include "pictures/compiled_picture.h"
 #include "window/announcer.h"
+#include "window/answer_box.h"
 #include "window/card_box.h"
 #include "window/focus_frame.h"
 #include "window/label2.h"
@@ -91,6 +92,16 @@ QPixmap cardBack(qreal screenRatio)
     return back;
 }
 
+// Screen readers read the title of a window whose role is a frame; a plain
+// widget would be a filler to them.
+QAccessibleInterface* frameFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Form1") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Form1::Form1(std::filesystem::path cardFolder, QWidget* parent)
@@ -102,8 +113,14 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     : QWidget(parent), cardFolder_(std::move(cardFolder)),
       random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()), oracle_(*this, *random_)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&frameFor);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvendel"));
+    setAccessibleDescription(texts::kKeys);
     setColour(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
     resize(twips(0, 0, 4680, 3195).size());
@@ -172,14 +189,6 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setTabOrder(Command2, Command4);
     setTabOrder(Command4, Label2);
     setTabOrder(Label2, Command1);
-    const auto onKey = [this](const QKeySequence& keys, void (Form1::*action)()) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    onKey(QKeySequence(Qt::Key_1), &Form1::Command3_Click); // the keypad's 1, 2 and 4 too
-    onKey(QKeySequence(Qt::Key_2), &Form1::Command2_Click);
-    onKey(QKeySequence(Qt::Key_4), &Form1::Command4_Click);
-    onKey(QKeySequence(Qt::Key_F1), &Form1::Label2_Click);
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_Q), &Form1::Command1_Click);
 
     oracle_.ChargeTab();
 }
@@ -189,6 +198,32 @@ Form1::~Form1() = default;
 CardBox* Form1::box(oracle::Box which) const
 {
     return boxes_[static_cast<std::size_t>(which)];
+}
+
+// The keys are handled here rather than by shortcuts: Qt matches a shortcut
+// before the accessibility bridge sees the key pressed, and a screen reader
+// that does not see a key pressed neither echoes it nor stops speaking.
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier; // the keypad's 1, 2 and 4 too
+    void (Form1::*action)() = nullptr;
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_1: action = &Form1::Command3_Click; break;
+        case Qt::Key_2: action = &Form1::Command2_Click; break;
+        case Qt::Key_4: action = &Form1::Command4_Click; break;
+        case Qt::Key_F1: action = &Form1::Label2_Click; break;
+        default: break;
+        }
+    } else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Q) {
+        action = &Form1::Command1_Click;
+    }
+    if (action == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    (this->*action)();
 }
 
 void Form1::Command3_Click()
@@ -311,10 +346,13 @@ void Form1::makeText1()
 {
     // Made when first shown: a text box lays out its document and loads a font
     // as it is made, which nothing on the start screen needs.
-    Text1 = new QPlainTextEdit(this);
+    Text1 = new AnswerBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(4920, 4800, 6855, 3735));
     Text1->setReadOnly(true);
+    // A caret that the keyboard moves, for screen readers to read the answer
+    // line by line.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColour(Text1, QPalette::Base, Qt::black);

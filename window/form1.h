@@ -17,8 +17,9 @@ class Announcer;
 class CardBox;
 class Label2;
 class QLabel;
-class QPlainTextEdit;
+class QKeyEvent;
 class QPushButton;
+class QTextEdit;
 
 class Form1 : public QWidget, private oracle::WindowOps {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     // Texts exactly as last set, CR LF included (the widgets show plain line breaks).
     [[nodiscard]] const std::string& answerText() const { return text1_; }
     [[nodiscard]] const std::string& caption() const { return caption1_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Command3_Click();
@@ -64,7 +68,7 @@ private:
     QPushButton* Command4;
     QLabel* Label1;
     ::Label2* Label2;
-    QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
+    QTextEdit* Text1 = nullptr;      // made the first time it is shown
     Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";
     bool text1InStep_ = false; // whether Text1's widget holds text1_

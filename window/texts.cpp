@@ -23,6 +23,8 @@ const std::string_view kStartCaption =
 const QString kHelpName = QStringLiteral("Aide");
 const QString kAnswerName = QStringLiteral("Réponse de l'oracle");
 const QString kCardBackName = QStringLiteral("Dos de carte");
+const QString kKeys = QStringLiteral("Touches : 1, 2 ou 4 pour un tirage à 1, 2 ou 4 lames, F1 pour l'aide, "
+                                     "Ctrl+Q pour finir, Tab pour aller jusqu'à la réponse.");
 
 QString boxName(oracle::Box box, std::string_view cardTitle)
 {

@@ -21,6 +21,8 @@ extern const std::string_view kStartCaption;
 extern const QString kHelpName;
 extern const QString kAnswerName;
 extern const QString kCardBackName;
+// The window's description to screen readers: the keys, which the help text does not give.
+extern const QString kKeys;
 
 // A card box as screen readers name it: its place, then its card's title.
 [[nodiscard]] QString boxName(oracle::Box box, std::string_view cardTitle);

@@ -13,16 +13,24 @@ using namespace window_testing;
 
 namespace {
 
-// The texts of the notifications that appeared, in the order they came.
+// The texts of the notifications that appeared, in the order they came, and
+// the objects that were told created or destroyed.
 QStringList notifications;
+QList<QPair<QAccessible::Event, QAccessible::Id>> comingsAndGoings;
 
 void recordAnnouncement(QAccessibleEvent* event)
 {
+    if (event->type() == QAccessible::ObjectCreated || event->type() == QAccessible::ObjectDestroyed) {
+        comingsAndGoings.append({event->type(), QAccessible::uniqueId(event->accessibleInterface())});
+    }
     if (event->type() != QAccessible::ObjectShow) {
         return;
     }
+    // The text is the notification's label, which braille shows.
     if (QAccessibleInterface* told = event->accessibleInterface(); told->role() == QAccessible::Notification) {
-        notifications.append(told->text(QAccessible::Name));
+        notifications.append(told->childCount() == 1 && told->child(0)->role() == QAccessible::StaticText
+                                 ? told->child(0)->text(QAccessible::Name)
+                                 : QStringLiteral("(no label) ") + told->text(QAccessible::Name));
     }
 }
 
@@ -39,6 +47,9 @@ class Form1AccessibilityTest : public QObject {
 private slots:
     void initTestCase();
     void drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus();
+    void windowIsAFrameThatTellsTheKeys();
+    void boxShownAgainIsANewObject();
+    void answerBoxIsReadPastItsEndWithoutWarnings();
 };
 
 void Form1AccessibilityTest::initTestCase()
@@ -69,6 +80,92 @@ void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
     QVERIFY(answer.startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
     QCOMPARE(QApplication::focusWidget(), button);
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("À gauche : La Masturbation."));
+}
+
+void Form1AccessibilityTest::windowIsAFrameThatTellsTheKeys()
+{
+    Window w;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Orvendel"));
+    const QString keys = window->text(QAccessible::Description);
+    for (const char* key : {"1,", "2 ", "4 ", "F1", "Ctrl+Q", "Tab"}) {
+        QVERIFY2(keys.contains(QLatin1String(key)), qPrintable(keys));
+    }
+}
+
+// Screen readers keep the states they first got for an object, and Qt tells
+// them when a box is showing again but not that it is visible.
+void Form1AccessibilityTest::boxShownAgainIsANewObject()
+{
+    FixtureDeck deck;
+    Window w(deck, {5, 17, 1, 2});
+    QWidget* box = w.find("Image2");
+    w.click("Command2");
+    const QAccessible::Id first = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box));
+
+    comingsAndGoings.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
+    w.click("Command2");
+    QAccessible::installUpdateHandler(previous);
+
+    QAccessibleInterface* now = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(QAccessible::uniqueId(now) != first);
+    QVERIFY(comingsAndGoings.contains({QAccessible::ObjectDestroyed, first}));
+    QVERIFY(comingsAndGoings.contains({QAccessible::ObjectCreated, QAccessible::uniqueId(now)}));
+    QVERIFY(now->state().invisible == false);
+    QVERIFY(box->accessibleName().startsWith(QStringLiteral("À droite : ")));
+    QCOMPARE(now->text(QAccessible::Name), box->accessibleName());
+}
+
+QStringList warnings;
+
+void recordWarning(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    if (type == QtWarningMsg) {
+        warnings.append(message);
+    }
+}
+
+// Orca asks for the text and the place of the character just past the end.
+void Form1AccessibilityTest::answerBoxIsReadPastItsEndWithoutWarnings()
+{
+    FixtureDeck deck;
+    Window w(deck, {5, 17, 5, 17});
+    w.click("Command2");
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.find("Text1"))->textInterface();
+    QVERIFY(text != nullptr);
+    const int count = text->characterCount();
+    QCOMPARE(count, withLineFeeds(w.answer()).size());
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordWarning);
+    QStringList asked;
+    for (int offset : {count - 1, count, count + 1}) {
+        for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                              QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+            int start = 0;
+            int end = 0;
+            const qsizetype before = warnings.size();
+            text->textAtOffset(offset, boundary, &start, &end);
+            text->textBeforeOffset(offset, boundary, &start, &end);
+            text->textAfterOffset(offset, boundary, &start, &end);
+            if (warnings.size() != before) {
+                asked << QStringLiteral("text at %1 by %2").arg(offset).arg(boundary);
+            }
+        }
+        const qsizetype before = warnings.size();
+        (void)text->characterRect(offset);
+        int start = 0;
+        int end = 0;
+        (void)text->attributes(offset, &start, &end);
+        if (warnings.size() != before) {
+            asked << QStringLiteral("place or attributes at %1").arg(offset);
+        }
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(),
+             qPrintable(asked.join(QStringLiteral(", ")) + QStringLiteral(": ") + warnings.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(Form1AccessibilityTest)

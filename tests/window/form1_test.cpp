@@ -6,10 +6,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -24,6 +25,31 @@
 using oracle::testing::ScriptedRandom;
 
 using namespace window_testing;
+
+namespace {
+
+// The keys pressed as the application hands them out, which is where Qt's
+// accessibility bridge tells screen readers of them: a key that a shortcut
+// takes never gets there.
+class KeyPressWatch : public QObject {
+public:
+    KeyPressWatch() { qApp->installEventFilter(this); }
+    ~KeyPressWatch() override { qApp->removeEventFilter(this); }
+    KeyPressWatch(const KeyPressWatch&) = delete;
+    KeyPressWatch& operator=(const KeyPressWatch&) = delete;
+    QList<int> pressed;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            pressed.append(static_cast<QKeyEvent*>(event)->key());
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -115,7 +141,7 @@ void Form1Test::controlTable()
         QCOMPARE(face.pixelColor(0, 0), textColour);
         QCOMPARE(face.pixelColor(place.width() - 1, place.height() - 1), textColour);
         QCOMPARE(face.pixelColor(2, 2), QColor(Qt::black));
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+    } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::black));
@@ -310,9 +336,9 @@ void Form1Test::textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks()
     w.click("Command2");
     const QString answer = w.answer();
     QCOMPARE(answer.count(QStringLiteral("\r\n")), 10);
-    auto* text1 = w.find<QPlainTextEdit>("Text1");
+    auto* text1 = w.find<QTextEdit>("Text1");
     QCOMPARE(text1->toPlainText(), QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QCOMPARE(text1->blockCount(), 11);
+    QCOMPARE(text1->document()->blockCount(), 11);
     QVERIFY(!text1->toPlainText().contains(QLatin1Char('\r')));
 }
 
@@ -496,7 +522,9 @@ void Form1Test::keys()
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.find("Command3")->setFocus();
-    QTest::keyClick(w.form.get(), static_cast<Qt::Key>(key), modifiers);
+    KeyPressWatch watch;
+    QTest::keyClick(w.find("Command3"), static_cast<Qt::Key>(key), modifiers);
+    QVERIFY(watch.pressed.contains(key));
     QCOMPARE(w.shownBoxes(), shown);
     if (answerStart.isEmpty()) {
         QVERIFY(w.find("Text1") == nullptr || !w.find("Text1")->isVisible());
@@ -540,7 +568,9 @@ void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
     w.click("Command4");
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    QCOMPARE(execStartingWith([&] { QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    KeyPressWatch watch;
+    QCOMPARE(execStartingWith([&] { QTest::keyClick(w.find("Command4"), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    QVERIFY(watch.pressed.contains(Qt::Key_Q));
     QVERIFY(!w.form->isVisible());
 }
 
@@ -661,7 +691,8 @@ void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays()
     QVERIFY(notice != nullptr && notice->isVisible());
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice);
     QCOMPARE(told->role(), QAccessible::Notification);
-    QCOMPARE(told->text(QAccessible::Name), w.answer().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(told->childCount(), 1);
+    QCOMPARE(told->child(0)->text(QAccessible::Name), w.answer().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QVERIFY(notice->size().isEmpty()); // covers no pixel of the window
 }
 

@@ -1,9 +1,11 @@
-"""What Orca speaks while a user draws and asks for help from the keyboard.
+"""What Orca, in French, speaks and shows in braille while a user draws, asks
+for help, reads the answer and reviews the window from the keyboard.
 
 Run by orca_test, inside the session it makes; the argument is Orca's debug
-log, whose "SPEECH OUTPUT: '...'" entries are what Orca speaks. For each key,
-the whole text that the answer box then holds must be spoken once, and the
-focus must stay where it was: Orca must not see it move.
+log, whose "SPEECH OUTPUT: '...'" entries are what Orca speaks and whose
+"BRAILLE LINE: '...'" entries are what it shows in braille. Every wait is for
+something seen (Orca's words in its log, the window, the focus), until a
+deadline; a failed check says what it waited for.
 """
 
 import re
@@ -15,30 +17,40 @@ import pyatspi
 
 LOG = sys.argv[1]
 ANSWER_BOX = "Réponse de l'oracle"
-WAIT = 10  # seconds for Orca to speak
-SETTLE = 1.5  # seconds more, in which a second reading would come
+DEADLINE = 20  # seconds for anything awaited
+BOX_ROLES = ["À gauche", "À droite", "En haut", "En bas", "Extrême droite"]
 failures = []
 
 # An entry of the log starts with its time; its further lines are indented by
 # as much as the time takes.
-ENTRY = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ", re.MULTILINE)
+ENTRY = re.compile(rb"^\d\d:\d\d:\d\d\.\d{6} - ", re.MULTILINE)
 INDENT = " " * 18
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\}|None)?", re.DOTALL)
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\[?\{.*\}\]?|None)?", re.DOTALL)
+BRAILLE = re.compile(r"BRAILLE LINE: +'(.*)'", re.DOTALL)
+INTERRUPT = "DEFAULT: Interrupting presentation"
 
 
-def entries(start):
+def entries(start, end=None):
+    """The log's entries from byte offset start (to end), as (offset, text)."""
     with open(LOG, "rb") as log:
         log.seek(start)
-        text = log.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
-    starts = [m.start() for m in ENTRY.finditer(text)] + [len(text)]
-    for begin, end in zip(starts, starts[1:]):
-        lines = text[begin:end].rstrip("\n").split("\n")
-        first = ENTRY.sub("", lines[0], count=1)
-        yield "\n".join([first] + [line.removeprefix(INDENT) for line in lines[1:]])
+        data = log.read() if end is None else log.read(end - start)
+    starts = [m.start() for m in ENTRY.finditer(data)] + [len(data)]
+    found = []
+    for begin, stop in zip(starts, starts[1:]):
+        text = data[begin:stop].decode("utf-8", errors="replace").replace("\r\n", "\n").rstrip("\n")
+        lines = text.split("\n")
+        first = ENTRY.sub(b"", lines[0].encode(), count=1).decode("utf-8", errors="replace")
+        found.append((start + begin, "\n".join([first] + [line.removeprefix(INDENT) for line in lines[1:]])))
+    return found
 
 
-def spoken(start):
-    return [m.group(1) for e in entries(start) if (m := SPEECH.fullmatch(e))]
+def spoken(start, end=None):
+    return [(at, m.group(1)) for at, e in entries(start, end) if (m := SPEECH.fullmatch(e))]
+
+
+def said(start, end=None):
+    return [s for _, s in spoken(start, end)]
 
 
 def log_end():
@@ -50,8 +62,29 @@ def words(text):
     return " ".join(text.split())
 
 
-def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+def key(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+
+
+def wait_until(condition, seconds=DEADLINE):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def first_heard(start, wanted):
+    """The offset of the first speech from start that holds wanted, or None."""
+    return next((at for at, s in spoken(start) if wanted in words(s)), None)
+
+
+def print_heard(case, start, end=None, braille=False):
+    print(f"--- {case}: Orca spoke:")
+    for at, e in entries(start, end):
+        if SPEECH.fullmatch(e) or (braille and BRAILLE.fullmatch(e)) or e.startswith(INTERRUPT):
+            print(e.split("\n")[0])
 
 
 def program():
@@ -61,13 +94,17 @@ def program():
     return None
 
 
-def find(condition):
-    """The program's first accessible object that meets condition, or None."""
+def find(condition, all_of_them=False):
+    """The program's first accessible object that meets condition (or all of them)."""
     try:
         app = program()
-        return app and pyatspi.findDescendant(app, condition)
+        if app is None:
+            return [] if all_of_them else None
+        if all_of_them:
+            return pyatspi.findAllDescendants(app, condition)
+        return pyatspi.findDescendant(app, condition)
     except Exception:  # the program is not there yet, or an object went away while it was read
-        return None
+        return [] if all_of_them else None
 
 
 def focused():
@@ -75,25 +112,16 @@ def focused():
     return f"{found.name} ({found.getRoleName()})" if found else "nothing"
 
 
+def answer_box():
+    return find(lambda o: o.name == ANSWER_BOX)
+
+
 def answer_box_text():
-    box = find(lambda o: o.name == ANSWER_BOX)
+    box = answer_box()
     if box is None or not box.getState().contains(pyatspi.STATE_SHOWING):
         return ""
     text = box.queryText()
     return text.getText(0, text.characterCount)
-
-
-def wait_until(condition, seconds=WAIT):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return condition()
-
-
-def spoke(start, wanted):
-    return any(wanted in words(s) for s in spoken(start))
 
 
 def focus_on(name, role):
@@ -106,48 +134,187 @@ def focus_on(name, role):
         before = focused()
         key("Tab")
         tabs += 1
-        wait_until(lambda: focused() != before)
-    if tabs:
-        wait_until(lambda: spoke(start, name))
-        time.sleep(SETTLE)
+        if not wait_until(lambda: focused() != before):
+            sys.exit(f"orca_test: waited {DEADLINE} s for Tab to move the focus from {before}")
+    if tabs and not wait_until(lambda: first_heard(start, name) is not None):
+        sys.exit(f"orca_test: waited {DEADLINE} s for Orca to say {name!r} as the focus reached it")
     if focused() != f"{name} ({role})":
         failures.append(f"{name} is told as {focused()}, not as a {role}")
+    if tabs:
+        # Orca handles the program's events in order: the first move of the
+        # focus comes after anything the step before made it say.
+        moves = [at for at, e in entries(start) if e.startswith("ORCA: Changing locusOfFocus")]
+        answers.settle(moves[0] if moves else first_heard(start, name))
 
 
-def check(case, keys, wanted_start):
-    """Presses keys and checks that Orca speaks the answer box's new text once."""
-    before = focused()
-    start = log_end()
-    for name in keys:
-        key(name)
+class Answers:
+    """Checks that each key's answer is heard once and shown in braille, and
+    that the focus stays. Whether a reading came twice is known once Orca
+    has spoken for the next step: it handles the program's events in order."""
 
-    # The box may still show the text before the key for a moment.
-    def box_text_heard():
+    def __init__(self):
+        self.pending = None
+
+    def check(self, case, keys, wanted_start):
+        before = focused()
+        start = log_end()
+        key(*keys)
+
+        def heard():
+            text = words(answer_box_text())
+            return text.startswith(wanted_start) and first_heard(start, text) is not None
+
+        if not wait_until(heard):
+            print_heard(case, start, braille=True)
+            failures.append(f"{case}: waited {DEADLINE} s for Orca to speak the answer box's text, "
+                            f"starting with {wanted_start!r}; the box shows {words(answer_box_text())[:80]!r}")
+            self.pending = None
+            return
         text = words(answer_box_text())
-        return text.startswith(wanted_start) and text in words(" ".join(spoken(start)))
+        self.settle(first_heard(start, text))
+        self.pending = (case, start, text, before, focused())
 
-    wait_until(box_text_heard)
-    time.sleep(SETTLE)
-    text = words(answer_box_text())
-    if not text.startswith(wanted_start):
-        text = ""
-    said = spoken(start)
-    heard = words(" ".join(said)).count(text) if text else 0
-    focus_moves = [e for e in entries(start) if e.startswith("ORCA: Changing locusOfFocus")]
+    def settle(self, end):
+        """Judges the check before on what Orca said up to end, where the next
+        step's own words were heard."""
+        if self.pending is None:
+            return
+        case, start, text, before, after = self.pending
+        self.pending = None
+        print_heard(case, start, end, braille=True)
+        heard = words(" ".join(said(start, end))).count(text)
+        if heard != 1:
+            failures.append(f"{case}: the answer was spoken {heard} times, not once: {text[:80]!r}")
+        first_line = text.split(" ", 6)
+        first_words = " ".join(first_line[:6])
+        braille = [m.group(1) for _, e in entries(start, end) if (m := BRAILLE.fullmatch(e))]
+        if not any(first_words in words(b) for b in braille):
+            failures.append(f"{case}: no braille line shows the answer ({first_words!r}); braille showed {braille}")
+        if after != before:
+            failures.append(f"{case}: the focus moved from {before} to {after}")
+        moves = [e for _, e in entries(start, end) if e.startswith("ORCA: Changing locusOfFocus")]
+        if moves:
+            failures.append(f"{case}: Orca saw the focus move: " + "; ".join(moves))
+
+
+def check_burst():
+    """Ten presses of 1 within a second: each answer is cut short by the next key."""
+    start = log_end()
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "90"] + ["1"] * 10, check=True)
+
+    def answers_heard():
+        return [(at, s) for at, s in spoken(start) if words(s).find(ONE) >= 0]
+
+    def interrupts():
+        return [at for at, e in entries(start) if e.startswith(INTERRUPT)]
+
+    def settled():
+        cut = interrupts()
+        return len(cut) >= 10 and any(at > cut[-1] for at, _ in answers_heard())
+
+    done = wait_until(settled)
+    answers.settle(first_heard(start, ONE))
+    print_heard("ten presses of 1", start)
+    cut = interrupts()
+    heard = answers_heard()
+    if not done:
+        failures.append(f"ten presses of 1: waited {DEADLINE} s for Orca to interrupt ten times and then speak "
+                        f"an answer; it interrupted {len(cut)} times and spoke {len(heard)} answers")
+        return
+    unheard = [s for (at, s), (next_at, _) in zip(heard, heard[1:]) if not any(at < c < next_at for c in cut)]
+    if unheard:
+        failures.append(f"ten presses of 1: {len(unheard)} answers were left to finish before the next began")
+    after_last = [s for at, s in heard if at > cut[-1]]
+    if len(after_last) != 1:
+        failures.append(f"ten presses of 1: {len(after_last)} answers came after the last key, not one")
+
+
+def next_line(box, offset):
+    """The line of the text at offset, and where the next one starts."""
+    line, start, end = box.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    if end < box.characterCount and box.getTextAtOffset(end, pyatspi.TEXT_BOUNDARY_LINE_START)[1] == start:
+        end += 1  # past the line break
+    return line, max(end, offset + 1)
+
+
+def check_next_line():
+    """Down in the answer box moves its caret to the next line, which Orca speaks."""
+    focus_on(ANSWER_BOX, "text")
+    box = answer_box().queryText()
+    key("ctrl+Home")
+    if not wait_until(lambda: box.caretOffset == 0):
+        failures.append(f"Ctrl+Home in the answer box: waited {DEADLINE} s for the caret to go to the start; "
+                        f"it is at {box.caretOffset}")
+    second = ""
+    offset = next_line(box, 0)[1]
+    while not second and offset < box.characterCount:
+        line, following = next_line(box, offset)
+        second = words(line) if words(line) else ""
+        offset = following
+    start = log_end()
+    key("Down")
+    heard = wait_until(lambda: first_heard(start, second) is not None)
+    answers.settle(first_heard(start, second))
+    print_heard("Down in the answer box", start)
+    if not heard:
+        failures.append(f"Down in the answer box: waited {DEADLINE} s for Orca to speak the next line, "
+                        f"{second!r}; the caret is at {box.caretOffset}")
+
+
+def check_title():
+    start = log_end()
+    key("Insert+KP_Enter")
+    heard = wait_until(lambda: first_heard(start, "Orvendel") is not None)
+    print_heard("Insert+KP_Enter", start)
+    if not heard:
+        failures.append(f"Insert+KP_Enter: waited {DEADLINE} s for Orca to speak the title, Orvendel")
+
+
+def review_lines(case):
+    """Flat review from the top, line by line: what Orca spoke for each line."""
+    start = log_end()
+    key("Insert+KP_Home")
+    if not wait_until(lambda: spoken(start)):
+        failures.append(f"{case}: waited {DEADLINE} s for Orca to speak the top line of flat review")
+        return []
+    answers.settle(spoken(start)[0][0])
+    lines = [words(s) for s in said(start)]
+    for _ in range(60):
+        before = log_end()
+        key("KP_Page_Up")
+        if not wait_until(lambda: spoken(before), 5):
+            break  # nothing more to review
+        line = [words(s) for s in said(before)]
+        if line == lines[-1:]:
+            break  # the last line again
+        lines += line
     print(f"--- {case}: Orca spoke:")
-    for s in said:
-        print(f"SPEECH OUTPUT: '{s}'")
-    problems = []
-    if not text:
-        problems.append(f"the answer box does not show a text starting with {wanted_start!r}")
-    elif heard != 1:
-        problems.append(f"the answer was spoken {heard} times, not once: {text!r}")
-    if focused() != before:
-        problems.append(f"the focus moved from {before} to {focused()}")
-    if focus_moves:
-        problems.append("Orca saw the focus move: " + "; ".join(focus_moves))
-    for problem in problems:
-        failures.append(f"{case}: {problem}")
+    for line in lines:
+        print(f"SPEECH OUTPUT: '{line}'")
+    return lines
+
+
+def check_review(case):
+    """Flat review finds the five card boxes of a four-card draw, and reads
+    the answer box line by line."""
+    names = [o.name for o in find(lambda o: o.getRole() == pyatspi.ROLE_IMAGE, all_of_them=True)]
+    boxes = [n for n in names if n.split(" : ")[0] in BOX_ROLES]
+    if len(boxes) != 5:
+        failures.append(f"{case}: the program shows {len(boxes)} card boxes, not five: {names}")
+    box = answer_box().queryText()
+    shown = []
+    offset = 0
+    while len(shown) < 3 and offset < box.characterCount:
+        line, offset = next_line(box, offset)
+        if words(line):
+            shown.append(words(line))
+    lines = review_lines(case)
+    missed = [b for b in boxes if not any(b in line for line in lines)]
+    if missed:
+        failures.append(f"{case}: flat review did not find {missed}")
+    for wanted, following in zip(shown, shown[1:]):
+        if not any(wanted in line and following not in line for line in lines):
+            failures.append(f"{case}: flat review has no line of its own for {wanted!r}")
 
 
 ONE = "Ceci est la réponse à votre question."
@@ -155,31 +322,63 @@ TWO = "Ceci est ce qui est pour (à gauche):"
 FOUR = "Ceci vous représente (à gauche) :"
 HELP = "Aide."
 
+
 def window():
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Orvendel$"], capture_output=True, text=True)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Orvendel$"], capture_output=True,
+                           text=True)
     return found.stdout.split()[0] if found.stdout.split() else None
 
 
-if not wait_until(lambda: window() is not None, 20):
-    sys.exit("orca_test: the program did not show its window")
+answers = Answers()
+if not wait_until(lambda: window() is not None):
+    sys.exit(f"orca_test: waited {DEADLINE} s for the program's window to be mapped")
+
+
+def window_manager():
+    found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+    return "window id" in found.stdout
+
+
+if not wait_until(window_manager):
+    sys.exit(f"orca_test: waited {DEADLINE} s for the window manager")
 subprocess.run(["xdotool", "windowactivate", "--sync", window()], check=True)
-if not wait_until(lambda: program() is not None and focused() == "Tirage 1 (push button)", 20):
-    sys.exit(f"orca_test: the program did not show its window with the focus on Tirage 1 ({focused()})")
-time.sleep(SETTLE)
+if not wait_until(lambda: program() is not None and focused() == "Tirage 1 (push button)"):
+    sys.exit(f"orca_test: waited {DEADLINE} s for the window with the focus on Tirage 1 ({focused()})")
+if not wait_until(lambda: first_heard(0, "Tirage 1") is not None):
+    sys.exit(f"orca_test: waited {DEADLINE} s for Orca to say Tirage 1 as the window came")
+language = [e.split("\n")[-1] for _, e in entries(0) if "SD rate" in e]
+print(f"--- Orca's voice: {language[-1] if language else 'not in the log'}")
+if not any(re.search(r"language fr\b", e) for e in language):
+    failures.append(f"Orca does not speak French: {language}")
+
+# Flat review tried before any draw of two or four cards.
+start = log_end()
+key("KP_Up")
+if not wait_until(lambda: spoken(start)):
+    failures.append(f"flat review before any draw: waited {DEADLINE} s for Orca to speak the current line")
+print_heard("flat review before any draw", start)
+check_title()
 
 focus_on("Tirage 2", "push button")
-check("Space on Tirage 2", ["space"], TWO)
-check("Space on Tirage 2 again", ["space"], TWO)
-check("key 4", ["4"], FOUR)
+answers.check("Space on Tirage 2", ["space"], TWO)
+answers.check("Space on Tirage 2 again", ["space"], TWO)
+answers.check("key 4", ["4"], FOUR)
+check_review("flat review after a draw of four")
 focus_on(ANSWER_BOX, "text")
-check("key 1 in the answer box", ["1"], ONE)
-check("F1", ["F1"], HELP)
+answers.check("key 4 in the answer box", ["4"], FOUR)
+check_review("flat review after another draw of four")
+check_next_line()
+answers.check("key 1 in the answer box", ["1"], ONE)
+answers.check("F1", ["F1"], HELP)
 focus_on("Aide", "push button")
-check("Space on ?", ["space"], HELP)
+answers.check("Space on ?", ["space"], HELP)
 focus_on("Tirage 1", "push button")
-check("Enter on Tirage 1", ["Return"], ONE)
+answers.check("Enter on Tirage 1", ["Return"], ONE)
+check_burst()
 
 if failures:
-    print("\n".join(["orca_test: what Orca spoke is wrong:"] + failures), file=sys.stderr)
+    print("\n".join(["orca_test: what Orca spoke or showed is wrong:"] + failures), file=sys.stderr)
     sys.exit(1)
-print("orca_test: every answer and the help were spoken once, and the focus stayed where it was")
+print("orca_test: in French, every answer was spoken once and shown in braille, the focus stayed where it was, "
+      "ten quick draws left only the last answer speaking, Down read the next line, flat review found "
+      "the five cards, and the title was told")
