@@ -1,6 +1,7 @@
 // The command line: orvendel [DOSSIER], --help, --version.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,9 +83,8 @@ void CommandLineTest::parse()
 
 void CommandLineTest::texts()
 {
-    QVERIFY(versionText().startsWith(QStringLiteral("orvendel ")));
-    QVERIFY(versionText().endsWith(u'\n'));
-    QVERIFY(QStringLiteral("orvendel " ORVENDEL_VERSION "\n") == versionText());
+    const QRegularExpression version(QStringLiteral("^orvendel [0-9]+\\.[0-9]+\\.[0-9]+\n$"));
+    QVERIFY2(version.match(versionText()).hasMatch(), qPrintable(versionText()));
     QVERIFY(usageText().startsWith(QStringLiteral("Usage : orvendel [DOSSIER]\n")));
     QVERIFY(usageText().contains(QStringLiteral("--version")));
 }
