@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Renders our SVG artwork at build time:
 //   render_deck <source dir> <deck dir> <resource dir> <icon dir> <icon sizes> <compiled icon sizes>
 //     deck/vqkNN.svg   -> <deck dir>/vqkNN.jpg (150 x 250) and vqkNN@2x.jpg (300 x 500)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A four-card draw on the real window (offscreen) with our deck's JPEG
 // files, against decoding the same five pictures alone.
 #include <benchmark/benchmark.h>
