@@ -7,6 +7,15 @@
 
 #include <cstring>
 
+QImage compiledCardBack(int scale)
+{
+    const bool doubled = scale > 1;
+    QImage back =
+        compiledPicture(doubled ? QStringLiteral(":/card-back@2x.pixels") : QStringLiteral(":/card-back.pixels"));
+    back.setDevicePixelRatio(doubled ? 2 : 1);
+    return back;
+}
+
 QImage compiledPicture(const QString& resource)
 {
     const QResource raw(resource);
