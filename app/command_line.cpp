@@ -1,4 +1,8 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/command_line.h"
+#include "app/version.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Renders our SVG artwork at build time:
 //   render_deck <source dir> <deck dir> <resource dir> <icon dir> <icon sizes> <compiled icon sizes>
 //     deck/vqkNN.svg   -> <deck dir>/vqkNN.jpg (150 x 250) and vqkNN@2x.jpg (300 x 500)
@@ -32,9 +35,13 @@ const QString kIconName = QStringLiteral("org.orvendel.Orvendel");
 
 int warnings = 0;
 
-void countWarnings(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+// Qt SVG warns in the categories "qt.svg" and "qt.svg.draw"; other parts of
+// Qt (fonts, the platform) may warn too, and do not fail the run.
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
+    const QLatin1StringView category(context.category != nullptr ? context.category : "");
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (category == QLatin1String("qt.svg") || category.startsWith(QLatin1String("qt.svg.")))) {
         ++warnings;
     }
     std::fprintf(stderr, "%s\n", qPrintable(message));

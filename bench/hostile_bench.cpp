@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The worst legal card files the program accepts, one kind at a time: a
 // four-card draw on the real window (offscreen) where all five pictures are of
 // that kind. Reports the time of a draw and its peak memory above the start.

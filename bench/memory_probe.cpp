@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Resident memory of the real window (offscreen, our deck from the build tree) at start, after
 // 10 four-card draws and after 10,000, with the window repainted after each.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main of the benchmarks that make widgets: a QApplication on Qt's
 // offscreen platform, then every registered benchmark.
 #include <benchmark/benchmark.h>

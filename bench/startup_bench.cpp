@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from process start to the first painted window: the program's window
 // against a bare Qt window and a bare window with one label, run in turn,
 // medians of several runs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Started by startup_bench: opens either the program's window or a bare Qt
 // window (empty, or with one label), maximised, and prints the microseconds from the moment given on its
 // command line (CLOCK_MONOTONIC) to the end of the window's first paint.

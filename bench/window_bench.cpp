@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A four-card draw on the real window (offscreen) with our deck's JPEG
 // files, against decoding the same five pictures alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImageReader>
 #include <QPushButton>
 
@@ -52,20 +56,29 @@ void BM_tirer4AndRepaint(benchmark::State& state)
         tirage4->click();
         QApplication::processEvents();
     }
+    if (form.answerText().find("synthèse") == std::string::npos) {
+        state.SkipWithError("the draw did not complete; is the deck rendered in the build tree?");
+    }
 }
 BENCHMARK(BM_tirer4AndRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_decodeTheSameFivePictures(benchmark::State& state)
 {
+    // The files the window reads at scale 1, from the deck the build rendered.
+    const QDir deck(QStringLiteral(ORVENDEL_DECK_BUILD_DIR));
     std::array<QString, 5> files;
     const std::array<int, 5> cards{21, 20, 19, 18, 15};
     for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i] = QString::fromStdString(oracle::pictureFileName(cards[i]));
+        files[i] = deck.filePath(QString::fromStdString(oracle::pictureFileName(cards[i])));
     }
     for ([[maybe_unused]] auto _ : state) {
         for (const QString& file : files) {
             QImageReader reader(file);
             QImage image = reader.read();
+            if (image.isNull()) {
+                state.SkipWithError(qPrintable(file + QStringLiteral(": ") + reader.errorString()));
+                return;
+            }
             benchmark::DoNotOptimize(image);
         }
     }

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # orvendel_add_test(<name> SOURCES <files...> LIBS <targets...>
 #                   [ENVIRONMENT <VAR=value...>] [LAUNCHER <command...>] [LABELS <labels...>])
 # Builds one test program and registers it with CTest; a launcher, when

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package: `cpack` in a build configured with the "package" preset
 # (see scripts/package). The version is the project's.
 set(CPACK_GENERATOR DEB)

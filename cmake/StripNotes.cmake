@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Run by CPack on the staged package: removes the .comment and .note sections
 # from the installed program.
 file(GLOB_RECURSE programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/games/orvendel

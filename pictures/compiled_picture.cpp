@@ -1,8 +1,20 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "pictures/compiled_picture.h"
 
 #include <QResource>
 
 #include <cstring>
+
+QImage compiledCardBack(int scale)
+{
+    const bool doubled = scale > 1;
+    QImage back =
+        compiledPicture(doubled ? QStringLiteral(":/card-back@2x.pixels") : QStringLiteral(":/card-back.pixels"));
+    back.setDevicePixelRatio(doubled ? 2 : 1);
+    return back;
+}
 
 QImage compiledPicture(const QString& resource)
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QImage>
@@ -21,3 +24,7 @@ struct CompiledPictureHeader {
 // The picture, sharing the program's data; null when the resource is missing
 // or is not such a picture.
 [[nodiscard]] QImage compiledPicture(const QString& resource);
+
+// The card back, compiled in at 1x and 2x, for a screen of the given scale (1,
+// or 2 on a high-density screen), at that device pixel ratio.
+[[nodiscard]] QImage compiledCardBack(int scale);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "window/form1.h"
 
 #include <QAccessibleWidget>
@@ -81,17 +84,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
-// The card back, compiled in at 1x and 2x; the 2x one is prepared only on a
-// high-density screen.
-QPixmap cardBack(qreal screenRatio)
-{
-    const int scale = screenRatio > 1 ? 2 : 1;
-    QPixmap back = QPixmap::fromImage(
-        compiledPicture(scale == 2 ? QStringLiteral(":/card-back@2x.pixels") : QStringLiteral(":/card-back.pixels")));
-    back.setDevicePixelRatio(scale);
-    return back;
-}
-
 // Screen readers read the title of a window whose role is a frame; a plain
 // widget would be a filler to them.
 QAccessibleInterface* frameFor(const QString& className, QObject* object)
@@ -160,7 +152,8 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
         {"image4", twips(2520, 3960, 2250, 3750), true, true},
         {"image5", twips(8280, 720, 2250, 3750), true, true},
     }};
-    const QPixmap back = cardBack(devicePixelRatioF());
+    const int scale = devicePixelRatioF() > 1 ? 2 : 1; // pictures are made at 1x and 2x
+    const QPixmap back = QPixmap::fromImage(compiledCardBack(scale));
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
         cardBox->setGeometry(places[i].place);

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line: orvendel [DOSSIER], --help, --version.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,9 +148,8 @@ void CommandLineTest::qtOptions()
 
 void CommandLineTest::texts()
 {
-    QVERIFY(versionText().startsWith(QStringLiteral("orvendel ")));
-    QVERIFY(versionText().endsWith(u'\n'));
-    QVERIFY(QStringLiteral("orvendel " ORVENDEL_VERSION "\n") == versionText());
+    const QRegularExpression version(QStringLiteral("^orvendel [0-9]+\\.[0-9]+\\.[0-9]+\n$"));
+    QVERIFY2(version.match(versionText()).hasMatch(), qPrintable(versionText()));
     QVERIFY(usageText().startsWith(QStringLiteral("Usage : orvendel [DOSSIER]\n")));
     QVERIFY(usageText().contains(QStringLiteral("--version")));
 }

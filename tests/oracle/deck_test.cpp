@@ -1,6 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,11 +86,13 @@ TEST(Deck, everyTextHasOneCrLfRightAfterItsTitleAndNoOtherBreak)
 TEST(Deck, fileNamesAreVqkTwoDigitsJpg)
 {
     const Deck deck = loadedDeck();
+    const std::array<const char*, kCardCount> names{
+        "vqk01.jpg", "vqk02.jpg", "vqk03.jpg", "vqk04.jpg", "vqk05.jpg", "vqk06.jpg", "vqk07.jpg", "vqk08.jpg",
+        "vqk09.jpg", "vqk10.jpg", "vqk11.jpg", "vqk12.jpg", "vqk13.jpg", "vqk14.jpg", "vqk15.jpg", "vqk16.jpg",
+        "vqk17.jpg", "vqk18.jpg", "vqk19.jpg", "vqk20.jpg", "vqk21.jpg", "vqk22.jpg"};
     for (int k = 1; k <= kCardCount; ++k) {
-        const std::string expected =
-            std::string("vqk") + static_cast<char>('0' + k / 10) + static_cast<char>('0' + k % 10) + ".jpg";
-        EXPECT_EQ(deck.TabFichier(k), expected);
-        EXPECT_EQ(pictureFileName(k), expected);
+        EXPECT_EQ(deck.TabFichier(k), names[static_cast<std::size_t>(k - 1)]);
+        EXPECT_EQ(pictureFileName(k), names[static_cast<std::size_t>(k - 1)]);
     }
     EXPECT_EQ(pictureFileName(5, 2), "vqk05@2x.jpg");
     EXPECT_EQ(pictureFileName(22, 2), "vqk22@2x.jpg");

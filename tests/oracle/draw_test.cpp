@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,17 +229,20 @@ TEST(FreshDraw, coversZeroToTwentyOneAndNeverTwentyTwo)
     }
 }
 
-// Many draws with a fixed seed: the rules hold in every one of them.
+// Many draws of each size with a fixed seed: the rules hold in every one of them.
 TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
 {
     SeededOracle seeded(20261212);
     FakeWindow& window = seeded.window;
     Oracle& oracle = seeded.oracle;
-    for (int nb : {2, 4}) {
+    for (int nb : {1, 2, 4}) {
         for (int i = 0; i < 50'000; ++i) {
             window.forget();
             ASSERT_FALSE(oracle.tirer(nb));
-            std::vector<int> cards = {window.cardIn(Box::image1), window.cardIn(Box::Image2)};
+            std::vector<int> cards = {window.cardIn(Box::image1)};
+            if (nb > 1) {
+                cards.push_back(window.cardIn(Box::Image2));
+            }
             if (nb == 4) {
                 cards.push_back(window.cardIn(Box::image3));
                 cards.push_back(window.cardIn(Box::image4));
@@ -251,11 +257,14 @@ TEST(DrawProperties, cardsDifferAndSynthesisFollowsTheRules)
                 }
             }
             const int synthesis = window.cardIn(Box::image5);
+            if (nb == 1) {
+                ASSERT_EQ(window.cardIn(Box::Image2) + window.cardIn(Box::image3) + window.cardIn(Box::image4) +
+                              synthesis,
+                          0);
+                continue;
+            }
             ASSERT_EQ(synthesis, oracle.Synthese());
-            ASSERT_GE(synthesis, 3);
-            ASSERT_LE(synthesis, 22);
-            ASSERT_EQ(synthesis == 22, total == 22) << total;
-            ASSERT_EQ(synthesis, total <= 22 ? total : total / 10 + total % 10);
+            ASSERT_EQ(synthesis, reduceTotal(total)) << total;
         }
     }
 }

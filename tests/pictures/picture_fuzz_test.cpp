@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A bounded random-mutation run of the card picture reader: good card files,
 // bitten, cut, stretched and spliced, read as a draw reads them. Run under
 // AddressSanitizer and UndefinedBehaviorSanitizer by scripts/sanitizers.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading a card picture: what the JPEG markers tell before decoding, the part
 // of a large picture that is decoded, and photos stored on their side.
 #include <QBuffer>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Card files that cannot be shown: the draw stops at that card, the window says
 // which file and which folder in French, and the next draw works once the file
 // is good again.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader is told, through Qt's AT-SPI bridge: the accessibility
 // events of a draw and of "?", caught with QAccessible::installUpdateHandler.
 // Run by with_x_server --accessibility-bus, which gives the bridge a bus to talk to.

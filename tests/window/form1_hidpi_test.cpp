@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window on a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2): cards
 // come from their vqkNN@2x.jpg pictures where there are some, and every box
 // keeps its size in device-independent pixels.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Long use of the window: ten thousand draws with flat memory, and two hundred
 // clicks queued faster than they are handled.
 #include <QCoreApplication>

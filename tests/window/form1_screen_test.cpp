@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Checks what only a real X server shows: the maximised window and its pixels.
 #include <QGuiApplication>
 #include <QScreen>
