@@ -71,7 +71,7 @@ Descriptor openFolder(const std::filesystem::path& folder)
 
 Refusal systemRefusal(Reason reason, int error)
 {
-    return {reason, {qt_error_string(error)}};
+    return {reason, {systemError(error)}};
 }
 
 // Why a name could not be looked up in an opened folder.
