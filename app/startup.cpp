@@ -6,8 +6,8 @@
 
 #include "app/qt_french.h"
 #include "oracle/deck.h"
-#include "window/card_file.h"
-#include "window/compiled_picture.h"
+#include "pictures/card_file.h"
+#include "pictures/compiled_picture.h"
 
 void prepareApplication(QApplication& app)
 {

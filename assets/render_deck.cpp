@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "oracle/deck.h"
-#include "window/compiled_picture.h"
+#include "pictures/compiled_picture.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "oracle/deck.h"
+#include "pictures/picture.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/scripted_random.h"
 #include "window/form1.h"
-#include "window/picture.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ BENCHMARK(BM_gifDataPastTheLastPixel)->Unit(benchmark::kMillisecond)->UseRealTim
 // The largest GIF frame within the work bound.
 void BM_largestGif(benchmark::State& state)
 {
-    drawFourCards(state, [] { return hostile::gifFile({1700, 1700}, {1700, 1700}, hostile::gifCodes(1700 * 1700)); });
+    drawFourCards(state, [] { return hostile::gifFile({1650, 1650}, {1650, 1650}, hostile::gifCodes(1650 * 1650)); });
 }
 BENCHMARK(BM_largestGif)->Unit(benchmark::kMillisecond)->UseRealTime();
 

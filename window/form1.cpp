@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "pictures/card_file.h"
+#include "pictures/compiled_picture.h"
+#include "pictures/picture.h"
 #include "window/announcer.h"
 #include "window/card_box.h"
-#include "window/card_file.h"
 #include "window/click_label.h"
-#include "window/compiled_picture.h"
-#include "window/picture.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "pictures/picture.h"
 #include "support/fixture_deck.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/window_driver.h"
-#include "window/picture.h"
 
 using namespace window_testing;
 

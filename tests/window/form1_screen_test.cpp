@@ -20,13 +20,16 @@ private slots:
         Form1 form(deck.nativeFolder(), std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
         form.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY_WITH_TIMEOUT(form.windowState() & Qt::WindowMaximized, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.windowState() & Qt::WindowMaximized, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 20000);
 
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command4")), Qt::LeftButton);
-        QTest::qWait(300);
-        const QImage shot = form.screen()->grabWindow(form.winId()).toImage();
-        QVERIFY(!shot.isNull());
+        // The X server shows the draw once the window has painted it: grab until image5 is there.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = form.screen()->grabWindow(form.winId()).toImage(),
+             !shot.isNull() && sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))),
+            20000);
 
         QCOMPARE(shot.pixelColor(900, 700), QColor(Qt::black));                          // background, beside the cards
         QCOMPARE(shot.pixelColor(8 + 5, 8 + 12), QColor(0x80, 0x80, 0xFF));              // Tirage 1

@@ -1,4 +1,4 @@
-#include "window/bmp_reader.h"
+#include "pictures/bmp_reader.h"
 
 #include <QBuffer>
 #include <QImageReader>

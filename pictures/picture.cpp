@@ -1,4 +1,4 @@
-#include "window/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <string_view>
@@ -7,12 +7,12 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "window/bmp_reader.h"
-#include "window/card_file.h"
-#include "window/gif_reader.h"
-#include "window/jpeg_layout.h"
-#include "window/picture_format.h"
-#include "window/png_reader.h"
+#include "pictures/bmp_reader.h"
+#include "pictures/card_file.h"
+#include "pictures/gif_reader.h"
+#include "pictures/jpeg_layout.h"
+#include "pictures/picture_format.h"
+#include "pictures/png_reader.h"
 
 using namespace picture_limits;
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QSize>
 
-#include "window/picture.h"
+#include "pictures/picture.h"
 
 // Reads a BMP file once its headers are checked against its length: the
 // pixel data the header promises must be in the file. Uncompressed pictures

@@ -10,11 +10,11 @@
 
 #include <string_view>
 
+#include "pictures/jpeg_layout.h"
+#include "pictures/picture.h"
+#include "pictures/picture_format.h"
 #include "support/colour.h"
 #include "support/hostile_pictures.h"
-#include "window/jpeg_layout.h"
-#include "window/picture.h"
-#include "window/picture_format.h"
 
 Q_DECLARE_METATYPE(Reason)
 

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "window/refusal.h"
+#include "pictures/refusal.h"
 
 struct PictureFormat {
     QByteArray name;                // Qt's name of the format ("jpeg", "png", "gif", "bmp"); empty when refused

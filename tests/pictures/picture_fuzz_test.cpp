@@ -6,8 +6,8 @@
 
 #include <random>
 
+#include "pictures/picture.h"
 #include "support/hostile_pictures.h"
-#include "window/picture.h"
 
 class PictureFuzzTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QSize>
 
-#include "window/picture.h"
+#include "pictures/picture.h"
 
 // Reads a PNG file with libpng, directly rather than through Qt, once its
 // chunks are checked: the file ends with IEND, and its compressed data inflates

@@ -1,4 +1,4 @@
-#include "window/compiled_picture.h"
+#include "pictures/compiled_picture.h"
 
 #include <QResource>
 

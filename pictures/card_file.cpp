@@ -1,4 +1,4 @@
-#include "window/card_file.h"
+#include "pictures/card_file.h"
 
 #include <QFile>
 

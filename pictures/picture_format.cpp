@@ -1,4 +1,4 @@
-#include "window/picture_format.h"
+#include "pictures/picture_format.h"
 
 #include <algorithm>
 #include <array>

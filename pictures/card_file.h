@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "window/refusal.h"
+#include "pictures/refusal.h"
 
 struct FileRead {
     QByteArray bytes;               // the whole file, when it could be read

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QSize>
 
-#include "window/picture.h"
+#include "pictures/picture.h"
 
 // Reads the first frame of a GIF file with giflib, directly rather than
 // through Qt. The picture is the logical screen with the frame on it; only

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "window/refusal.h"
+#include "pictures/refusal.h"
 
 // Reading one card picture, with the reason when it cannot be shown. A card
 // file is outside input: reading it is bounded in time and memory whatever it

@@ -1,4 +1,4 @@
-#include "window/gif_reader.h"
+#include "pictures/gif_reader.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "window/png_reader.h"
+#include "pictures/png_reader.h"
 
 #include <array>
 #include <csetjmp>

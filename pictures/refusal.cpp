@@ -1,4 +1,4 @@
-#include "window/refusal.h"
+#include "pictures/refusal.h"
 
 #include <QLocale>
 
