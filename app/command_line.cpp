@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "pictures/refusal.h"
+
 namespace {
 
 const QString kHelp = QStringLiteral("help");
@@ -142,7 +144,7 @@ QString folderProblem(const QString& typed, const std::filesystem::path& folder)
     if (::access(folder.c_str(), X_OK) != 0) {
         const int why = errno;
         return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2")
-            .arg(typed, why == EACCES ? QStringLiteral("permission refusée") : qt_error_string(why));
+            .arg(typed, systemError(why));
     }
     return {};
 }
