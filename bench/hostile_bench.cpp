@@ -247,6 +247,17 @@ void BM_jpegOfManyCommentsAfterAStrayByte(benchmark::State& state)
 }
 BENCHMARK(BM_jpegOfManyCommentsAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_jpegLargeProgressiveAfterAStrayByte(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return withStrayByte(hostile::encode(hostile::pattern({5792, 5792}), true, 80));
+        },
+        true);
+}
+BENCHMARK(BM_jpegLargeProgressiveAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A photo of 5792 x 5792 turned upside down: its bottom rows are shown, so all are decoded.
 void BM_jpegUpsideDown(benchmark::State& state)
 {

@@ -45,7 +45,9 @@ QByteArray mutate(QByteArray bytes, std::mt19937& random)
             const qsizetype at = pick(bytes.size() - 1);
             const char value = (random() % 2) != 0 ? '\xFF' : '\0';
             bytes[at] = value;
-            bytes[at + 1] = value;
+            if (at + 1 < bytes.size()) { // a file already cut to one byte
+                bytes[at + 1] = value;
+            }
             break;
         }
         case 2: bytes.truncate(pick(bytes.size())); break;
