@@ -1,7 +1,5 @@
 #include "pictures/card_file.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>

@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -97,10 +96,7 @@ QString systemError(int error)
     case EFBIG: return QStringLiteral("fichier trop grand");
     case ETIMEDOUT: return QStringLiteral("délai dépassé");
     case EAGAIN: return QStringLiteral("fichier momentanément indisponible");
-    default:
-        return QStringLiteral("erreur du système n° %1 : %2")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    default: return QStringLiteral("erreur du système n° %1 : %2").arg(error).arg(qt_error_string(error));
     }
 }
 
