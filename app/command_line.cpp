@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <unistd.h>
@@ -47,6 +48,51 @@ const std::array<const char*, 17> kQtOptionsWithValue{
     "qmljsdebugger"};
 const std::array<const char*, 4> kQtFlags{"reverse", "widgetcount", "nograb", "dograb"};
 
+bool isQtOptionWithValue(QByteArrayView name)
+{
+    return std::find(kQtOptionsWithValue.begin(), kQtOptionsWithValue.end(), name) != kQtOptionsWithValue.end();
+}
+
+// The name of an option as typed: "-platform", "--platform" and "--platform=x"
+// all give "platform".
+QByteArrayView optionName(QByteArrayView argument)
+{
+    argument = argument.sliced(argument.startsWith("--") ? 2 : 1);
+    const qsizetype equals = argument.indexOf('=');
+    return equals < 0 ? argument : argument.first(equals);
+}
+
+bool isOption(QStringView argument)
+{
+    return argument.size() > 1 && argument.startsWith(u'-');
+}
+
+// The first of Qt's options that is given no value, or an empty one, as typed
+// ("-platform", "--style="); empty when each has its value.
+QString optionWithoutValue(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!isOption(argument) || !isQtOptionWithValue(optionName(argument.toUtf8()))) {
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals >= 0) {
+            if (equals == argument.size() - 1) {
+                return argument.first(equals);
+            }
+        } else if (i + 1 == arguments.size() || arguments[i + 1].isEmpty()) {
+            return argument;
+        } else {
+            ++i; // its value, whatever it looks like
+        }
+    }
+    return {};
+}
+
 // The argument, as typed, that made the parser fail: an option it does not
 // know, or one given a value it does not take ("--help=x").
 QString offendingArgument(const QStringList& arguments, const QStringList& unknown)
@@ -55,7 +101,7 @@ QString offendingArgument(const QStringList& arguments, const QStringList& unkno
         if (argument == QLatin1String("--")) {
             break;
         }
-        if (!argument.startsWith(u'-') || argument.size() == 1) {
+        if (!isOption(argument)) {
             continue;
         }
         QStringView name = QStringView(argument).sliced(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -70,8 +116,42 @@ QString offendingArgument(const QStringList& arguments, const QStringList& unkno
 
 } // namespace
 
+QByteArrayList argumentsForQt(int argc, const char* const* argv)
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (i > 0 && argument == "--") {
+            while (i < argc) {
+                arguments.append(argv[i++]);
+            }
+            break;
+        }
+        if (i == 0 || argument.size() < 2 || !argument.startsWith('-') || !isQtOptionWithValue(optionName(argument))) {
+            arguments.append(argument.toByteArray());
+            continue;
+        }
+        if (const qsizetype equals = argument.indexOf('='); equals >= 0) {
+            arguments.append('-' + optionName(argument).toByteArray());
+            arguments.append(argument.sliced(equals + 1).toByteArray());
+        } else {
+            arguments.append(argument.toByteArray());
+            if (i + 1 < argc) {
+                arguments.append(argv[++i]); // its value, even one that starts with '-' or holds '='
+            }
+        }
+    }
+    return arguments;
+}
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
+    CommandLine line;
+    if (const QString option = optionWithoutValue(arguments); !option.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = QStringLiteral("orvendel : l'option « %1 » demande une valeur").arg(option);
+        return line;
+    }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
@@ -83,7 +163,6 @@ CommandLine parseCommandLine(const QStringList& arguments)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     }
     parser.addPositionalArgument(QStringLiteral("DOSSIER"), {});
-    CommandLine line;
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
         const QStringList unknown = parser.unknownOptionNames();
@@ -95,6 +174,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return line;
     }
     line.platform = parser.value(QStringLiteral("platform"));
+    line.display = parser.value(QStringLiteral("display"));
     if (parser.isSet(kHelp)) {
         line.action = CommandLine::Action::Help;
     } else if (parser.isSet(kVersion)) {
@@ -103,6 +183,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         line.action = CommandLine::Action::Error;
         line.error = QStringLiteral("orvendel : un seul dossier à la fois");
     } else if (!parser.positionalArguments().isEmpty()) {
+        line.folderGiven = true;
         line.folder = parser.positionalArguments().first();
     }
     return line;
@@ -130,21 +211,39 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& working, const
     return absolute;
 }
 
+namespace {
+
+// Why a path could not be reached, in French: the system's own messages
+// follow the locale, which the program does not set before Qt starts.
+QString reason(int error)
+{
+    switch (error) {
+    case EACCES: return QStringLiteral("permission refusée");
+    case ELOOP: return QStringLiteral("trop de niveaux de liens symboliques");
+    case ENAMETOOLONG: return QStringLiteral("nom trop long");
+    default: return systemError(error);
+    }
+}
+
+} // namespace
+
 QString folderProblem(const QString& typed, const std::filesystem::path& folder)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
-    if (!std::filesystem::exists(status)) {
+    if (status.type() == std::filesystem::file_type::not_found || folder.empty()) {
         return QStringLiteral("orvendel : le dossier « %1 » n'existe pas").arg(typed);
+    }
+    if (error) {
+        return QStringLiteral("orvendel : impossible d'atteindre le dossier « %1 » : %2")
+            .arg(typed, reason(error.value()));
     }
     if (!std::filesystem::is_directory(status)) {
         return QStringLiteral("orvendel : « %1 » n'est pas un dossier").arg(typed);
     }
     // The cards are looked up in it: it must be searchable.
     if (::access(folder.c_str(), X_OK) != 0) {
-        const int why = errno;
-        return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2")
-            .arg(typed, systemError(why));
+        return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2").arg(typed, reason(errno));
     }
     return {};
 }

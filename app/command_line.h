@@ -3,20 +3,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArrayList>
+
 #include <filesystem>
 
 // The program's command line: orvendel [DOSSIER], --help, --version.
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    QString folder;   // DOSSIER, empty when none was given
+    bool folderGiven = false; // DOSSIER may be given and empty
+    QString folder;
     QString platform; // Qt's -platform, empty when none was given
+    QString display;  // Qt's -display (X11), empty when none was given
     QString error;    // one French line, for Action::Error
 };
 
+// The arguments as QApplication is to read them, byte for byte: Qt reads its
+// options as "-opt value" or "--opt value" only, so "-opt=value" and
+// "--opt=value" are split into those two.
+[[nodiscard]] QByteArrayList argumentsForQt(int argc, const char* const* argv);
+
 // Reads the whole command line, the program's name first, before any display
 // is reached: Qt's own options (-platform, -style and the like) are accepted
-// and left to QApplication.
+// and left to QApplication. Qt's options given with "=" are read as
+// argumentsForQt splits them.
 [[nodiscard]] CommandLine parseCommandLine(const QStringList& arguments);
 
 [[nodiscard]] QString usageText();
@@ -31,5 +41,6 @@ struct CommandLine {
                                                    const std::filesystem::path& folder);
 
 // Why DOSSIER (as typed, and as a path) cannot be read the cards from, in
-// French; an empty string when it can.
+// French, with the system's reason; an empty string when it can. An empty
+// path, from an empty DOSSIER, does not exist.
 [[nodiscard]] QString folderProblem(const QString& typed, const std::filesystem::path& folder);

@@ -1,12 +1,16 @@
 #include "app/display.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -23,6 +27,7 @@ std::mutex heldLock;
 QList<HeldMessage> held;
 QtMessageHandler before = nullptr;
 QString requestedPlatform;
+QString requestedDisplay; // X11's, from -display
 
 bool isSet(const char* value)
 {
@@ -34,8 +39,11 @@ void hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     // Qt's only fatal message while QApplication is made: no platform plugin
     // could start ("could not connect to display", or none installed).
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-        const QString line =
-            noDisplayText(requestedPlatform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")) + u'\n';
+        const QByteArray display =
+            requestedDisplay.isEmpty() ? QByteArray(std::getenv("DISPLAY")) : requestedDisplay.toLocal8Bit();
+        const QString line = noDisplayText(requestedPlatform, display.isNull() ? nullptr : display.constData(),
+                                           std::getenv("WAYLAND_DISPLAY")) +
+                             u'\n';
         std::fputs(line.toUtf8().constData(), stderr);
         std::_Exit(1);
     }
@@ -50,9 +58,10 @@ void hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 } // namespace
 
-DisplayWatch::DisplayWatch(const QString& platform)
+DisplayWatch::DisplayWatch(const QString& platform, const QString& display)
 {
     requestedPlatform = platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platform;
+    requestedDisplay = display;
     before = qInstallMessageHandler(hold);
 }
 
@@ -89,4 +98,75 @@ QString noDisplayText(const QString& platform, const char* display, const char* 
             ? QStringLiteral("l'affichage %1 ne répond pas").arg(displays.first())
             : QStringLiteral("ni l'affichage %1 ni l'affichage %2 ne répondent").arg(displays[0], displays[1]);
     return start + which + end;
+}
+
+namespace {
+
+QtMessageHandler beforeWatch = nullptr;
+
+// Qt's lines when its connection breaks: on X11 a warning before exit(1), on
+// Wayland a warning before it ends the process.
+void watchConnection(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    QString display;
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        display = requestedDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : requestedDisplay;
+    } else if (text.startsWith(QLatin1String("The Wayland connection"))) {
+        display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    } else {
+        beforeWatch(type, context, text);
+        return;
+    }
+    const QString line = brokenDisplayText(display) + u'\n';
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void watchDisplayConnection(const QString& display)
+{
+    requestedDisplay = display;
+    beforeWatch = qInstallMessageHandler(watchConnection);
+}
+
+QString brokenDisplayText(const QString& display)
+{
+    const QString which =
+        display.isEmpty() ? QStringLiteral("l'affichage graphique") : QStringLiteral("l'affichage « %1 »").arg(display);
+    return QStringLiteral("orvendel : la connexion à %1 est rompue ; le programme s'arrête").arg(which);
+}
+
+namespace {
+
+// Lives as long as the window, its parent.
+class DestroyedWindowWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit DestroyedWindowWatch(QWidget& window) : QObject(&window), window_(window) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY &&
+            static_cast<const xcb_destroy_notify_event_t*>(message)->window == window_.effectiveWinId()) {
+            QCoreApplication::quit();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
+
+void quitWhenWindowDestroyed(QWidget& window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QCoreApplication::instance()->installNativeEventFilter(new DestroyedWindowWatch(window));
+    }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/display.h"
@@ -42,16 +43,27 @@ int main(int argc, char* argv[])
     std::error_code error;
     const std::filesystem::path working = std::filesystem::current_path(error); // empty when it was removed
     std::filesystem::path cards;
-    if (!line.folder.isEmpty()) {
-        cards = absoluteFolder(working, argumentBytes(line.folder, argc, argv));
+    if (line.folderGiven) {
+        if (!line.folder.isEmpty()) {
+            cards = absoluteFolder(working, argumentBytes(line.folder, argc, argv));
+        }
         if (const QString why = folderProblem(line.folder, cards); !why.isEmpty()) {
             return print(stderr, why + u'\n', 2);
         }
     }
 
-    std::optional<DisplayWatch> watch(std::in_place, line.platform);
-    QApplication app(argc, argv); // takes Qt's own options off the command line
+    // Qt's options given as "-opt=value" are handed to Qt as "-opt value".
+    QByteArrayList qtArguments = argumentsForQt(argc, argv);
+    std::vector<char*> qtArgv;
+    for (QByteArray& argument : qtArguments) {
+        qtArgv.push_back(argument.data());
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArguments.size());
+    std::optional<DisplayWatch> watch(std::in_place, line.platform, line.display);
+    QApplication app(qtArgc, qtArgv.data()); // takes Qt's own options off the command line
     watch.reset();
+    watchDisplayConnection(line.display);
     if (cards.empty()) {
         const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());
         cards = chooseCardFolder(working, installedDecks(programFolder.toStdString()));
@@ -60,5 +72,6 @@ int main(int argc, char* argv[])
     prepareApplication(app);
     Form1 form(cards);
     form.showMaximized();
+    quitWhenWindowDestroyed(form);
     return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "oracle/draw.h"
 #include "oracle/oracle.h"
 #include "oracle/random.h"
 #include "support/fake_window.h"

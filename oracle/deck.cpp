@@ -13,7 +13,9 @@ struct CardData {
     std::string_view meaning;
 };
 
-// Card k is at index k - 1.
+// Card k is at index k - 1. The texts are quoted as their author wrote them,
+// slips included ("secxuelle", "triomphye", "dde force", "prériode",
+// "sexuellle", "amouseuses"): they are not to be corrected.
 constexpr std::array<CardData, kCardCount> kCards{{
     {"Le Play Boy.", "Ce mondain égoïste ne cherche qu'à s'amuser et prendre son plaisir. Son tableau de chasse "
                      "l'intéresse plus que tout et c'est un maître baratineur."},

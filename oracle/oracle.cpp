@@ -1,6 +1,7 @@
 #include "oracle/oracle.h"
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +21,28 @@ constexpr std::string_view kHeadingObstacles = "Ceci sont les obstacles (à droi
 constexpr std::string_view kHeadingDiscussion = "Ceci est la discussion (en haut) :";
 constexpr std::string_view kHeadingMood = "Ceci est l'ambiance qui domine (en bas) :";
 constexpr std::string_view kHeadingSynthesis = "Ceci est la synthèse (extrême droite) : ";
+constexpr std::string_view kClosingCaption =
+    "Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.";
 
 } // namespace
+
+int freshDraw(float r)
+{
+    // In double, 22 r is exact, so the largest float below 1 gives 21.
+    return static_cast<int>(std::floor(static_cast<double>(r) * kCardCount));
+}
+
+int reduceTotal(int total)
+{
+    if (total <= kCardCount) {
+        return total;
+    }
+    int digits = 0;
+    for (int rest = total; rest > 0; rest /= 10) {
+        digits += rest % 10;
+    }
+    return digits;
+}
 
 Oracle::Oracle(WindowOps& window, RandomSource& random) : window_(window), random_(random) {}
 
@@ -41,9 +62,8 @@ int Oracle::drawAvoiding(int first, int second, int third)
 
 std::optional<LoadFailure> Oracle::showCard(Box box, int card)
 {
-    const std::string& file = deck_.TabFichier(card);
-    if (std::optional<std::string> reason = window_.loadPicture(box, card, file)) {
-        return LoadFailure{box, file, std::move(*reason)};
+    if (std::optional<LoadFailure> failure = window_.loadPicture(box, card, deck_.TabFichier(card))) {
+        return failure;
     }
     window_.setBoxVisible(box, true);
     return std::nullopt;

@@ -4,11 +4,17 @@
 #include <string_view>
 
 #include "oracle/deck.h"
-#include "oracle/draw.h"
+#include "oracle/window_ops.h"
 
 namespace oracle {
 
 class RandomSource;
+
+// d = floor(22 r), 0..21 for every r in [0, 1).
+[[nodiscard]] int freshDraw(float r);
+
+// The synthesis card of a total: totals above 22 become their digit sum, once.
+[[nodiscard]] int reduceTotal(int total);
 
 // The deck, the generator and the draw, as the window holds them.
 class Oracle {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QStringList>
+
 namespace {
 
 // The formats that are read, by their first bytes, with Qt's name for each.
@@ -73,6 +75,18 @@ PictureFormat refused(Reason reason, const char* name)
 }
 
 } // namespace
+
+QString readFormatNames()
+{
+    QStringList names;
+    for (const ReadFormat& format : kRead) {
+        if (const QString name = QString::fromLatin1(format.name).toUpper(); !names.contains(name)) {
+            names.append(name);
+        }
+    }
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
 
 PictureFormat pictureFormat(QByteArrayView bytes)
 {

@@ -18,3 +18,6 @@ struct PictureFormat {
 };
 
 [[nodiscard]] PictureFormat pictureFormat(QByteArrayView bytes);
+
+// The formats that are read, as French lists them: "JPEG, PNG, GIF et BMP".
+[[nodiscard]] QString readFormatNames();

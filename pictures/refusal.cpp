@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "pictures/picture_format.h"
+
 namespace {
 
 // The one table of what the window says of a card file it cannot show.
@@ -27,15 +29,16 @@ QString textOf(Reason reason)
     case Reason::OpenFailed: return QStringLiteral("le fichier ne peut pas être ouvert (%1)");
     case Reason::ReadFailed: return QStringLiteral("le fichier ne peut pas être lu (%1)");
     case Reason::NotAPicture:
-        return QStringLiteral("le fichier n'est pas une image reconnue (le programme lit les images JPEG, PNG, GIF et "
-                              "BMP)");
+        return QStringLiteral("le fichier n'est pas une image reconnue (le programme lit les images ") +
+               readFormatNames() + QLatin1Char(')');
     case Reason::VectorPicture: return QStringLiteral("le fichier est une image vectorielle %1, pas une photo JPEG");
     case Reason::Document: return QStringLiteral("le fichier est un document %1, pas une photo JPEG");
     case Reason::Compressed:
         return QStringLiteral("le fichier est compressé (gzip, comme une image SVG compressée), pas une photo JPEG");
     case Reason::OtherFormat:
-        return QStringLiteral("le fichier est une image %1, un format que le programme ne lit pas (il lit les images "
-                              "JPEG, PNG, GIF et BMP)");
+        return QStringLiteral(
+                   "le fichier est une image %1, un format que le programme ne lit pas (il lit les images ") +
+               readFormatNames() + QLatin1Char(')');
     case Reason::SizeUnreadable: return QStringLiteral("la taille de l'image est illisible");
     case Reason::HugePicture: return QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)");
     case Reason::TooMuchToDecode:

@@ -22,19 +22,28 @@ QRegion frame(QSize size)
 
 // On X11 without a compositing manager, Qt shows the drag picture in a window
 // that it fills with the palette's base colour and shapes with a mask taken
-// from the picture's transparency. Qt 6.4 loses that mask when it re-creates
-// the window as it shows it, so the outline came out as a white block hiding
-// what is under it. While it lives, this gives Qt's drag window the frame as
-// its own mask (QWindow::setMask, which outlives a re-creation) as it is shown.
+// from the picture's transparency. Qt's drag window (QShapedPixmapWindow, in
+// qshapedpixmapdndwindow.cpp) puts that mask on its platform window alone, not
+// on the QWindow, so the mask is lost when Qt re-creates the platform window as
+// it shows it, and the outline came out as a white block hiding what is under
+// it (seen with Qt 6.4). While it lives, this gives Qt's drag window the frame
+// as its QWindow mask, which outlives a re-creation, as it is shown. The
+// window is known by the name of a private class, so Qt 7 is left out until
+// drag_outline_x_test has been run with it.
 class DragWindowShape : public QObject {
 public:
     explicit DragWindowShape(QRegion shape) : shape_(std::move(shape))
     {
+#if QT_VERSION < QT_VERSION_CHECK(7, 0, 0)
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             qGuiApp->installEventFilter(this);
         }
+#endif
     }
-    ~DragWindowShape() override { qGuiApp->removeEventFilter(this); }
+    ~DragWindowShape() override
+    {
+        qGuiApp->removeEventFilter(this);
+    }
     DragWindowShape(const DragWindowShape&) = delete;
     DragWindowShape& operator=(const DragWindowShape&) = delete;
 
@@ -43,7 +52,9 @@ protected:
     {
         // The show event reaches the window before X11 maps it.
         if (event->type() == QEvent::Show && watched->inherits("QShapedPixmapWindow")) {
-            static_cast<QWindow*>(watched)->setMask(shape_);
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                window->setMask(shape_);
+            }
         }
         return false;
     }
@@ -54,7 +65,8 @@ private:
 
 } // namespace
 
-CardBox::CardBox(const QString& name, QWidget* parent) : QLabel(parent)
+CardBox::CardBox(const QString& name, QWidget* parent)
+    : QLabel(parent), outlineInWindow_(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     setObjectName(name);
     setFrameShape(QFrame::NoFrame);
@@ -75,9 +87,26 @@ void CardBox::mousePressEvent(QMouseEvent* event)
         QLabel::mousePressEvent(event);
         return;
     }
+    const QRegion outlineShape = frame(size());
+    if (outlineInWindow_ && parentWidget() != nullptr) {
+        // A grey widget shaped as the frame, above the others, moved with the
+        // pointer; the box keeps the mouse until the button is released.
+        outline_ = new QWidget(parentWidget());
+        outline_->setObjectName(QStringLiteral("outline"));
+        outline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        outline_->setGeometry(geometry());
+        outline_->setMask(outlineShape);
+        QPalette palette = outline_->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        outline_->setPalette(palette);
+        outline_->setAutoFillBackground(true);
+        outline_->show();
+        outline_->raise();
+        grabbedAt_ = event->position().toPoint();
+        return;
+    }
     // The outline: the box's frame, opaque, on a picture of its size that is
     // transparent elsewhere, so that what is under it stays visible.
-    const QRegion outlineShape = frame(size());
     const qreal ratio = devicePixelRatioF();
     QPixmap outline(size() * ratio);
     outline.setDevicePixelRatio(ratio);
@@ -97,4 +126,26 @@ void CardBox::mousePressEvent(QMouseEvent* event)
     if (stillThere) { // Qt may already have disposed of it
         stillThere->deleteLater();
     }
+}
+
+void CardBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (outline_ != nullptr) {
+        outline_->move(mapToParent(event->position().toPoint() - grabbedAt_));
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void CardBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (outline_ != nullptr && event->button() == Qt::LeftButton) {
+        delete outline_;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void CardBox::hideEvent(QHideEvent* event)
+{
+    delete outline_; // a key that draws hides the box while it is dragged
+    QLabel::hideEvent(event);
 }

@@ -1,20 +1,22 @@
 #include "window/form1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 
-#include "pictures/card_file.h"
+#include "oracle/random.h"
+#include "pictures/card_picture.h"
 #include "pictures/compiled_picture.h"
-#include "pictures/picture.h"
 #include "window/announcer.h"
 #include "window/card_box.h"
-#include "window/click_label.h"
+#include "window/focus_frame.h"
+#include "window/label2.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place, const char* face)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new FocusButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFont(sansBold(9.75));
@@ -89,22 +91,12 @@ QPixmap cardBack(qreal screenRatio)
     return back;
 }
 
-const QString kCardBackName = QStringLiteral("Dos de carte");
-
-// Each box's place, in the words of the answer's headings, for screen readers.
-const std::array<QString, 5> kBoxRoles{QStringLiteral("À gauche"), QStringLiteral("À droite"),
-                                       QStringLiteral("En haut"), QStringLiteral("En bas"),
-                                       QStringLiteral("Extrême droite")};
-
 } // namespace
 
-const QString Form1::kHelpText = QStringLiteral(
-    "Aide.\r\n"
-    "Pensez à ce que vous attendez de votre partenaire sensuel et effectuez le tirage, la réponse est immédiate.\r\n"
-    "Tirage à 1 lame, la réponse est directe.\r\n"
-    "Tirage à 2 lames, ce que vous souhaitez, ce qui est inenvisageable et le résultat probable.\r\n"
-    "Tirage à 4 lames, c'est une analyse globale de la situation.\r\n"
-    "Amusez-vous!");
+Form1::Form1(std::filesystem::path cardFolder, QWidget* parent)
+    : Form1(std::move(cardFolder), std::make_unique<oracle::ClockRandom>(), parent)
+{
+}
 
 Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random, QWidget* parent)
     : QWidget(parent), cardFolder_(std::move(cardFolder)),
@@ -121,20 +113,18 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     Command4 = makeButton(this, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
     Command1 = makeButton(this, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
 
-    Label2 = new ClickLabel(QStringLiteral("?"), this);
+    Label2 = new ::Label2(QStringLiteral("?"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twips(1920, 480, 375, 375));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label2->setLineWidth(1);
     Label2->setFont(sansBold(13.5));
     setColour(Label2, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-    Label2->setAccessibleName(QStringLiteral("Aide"));
+    Label2->setAccessibleName(texts::kHelpName);
 
-    caption1_ = "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+    caption1_ = texts::kStartCaption;
     Label1 = new QLabel(forDisplay(caption1_), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips(6240, 120, 5535, 615));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setFont(sansBold(9.75));
@@ -163,7 +153,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
         }
         cardBox->setDraggable(places[i].draggable);
         cardBox->setPicture(back);
-        cardBox->setAccessibleName(kCardBackName);
+        cardBox->setAccessibleName(texts::kCardBackName);
         cardBox->setVisible(i == 0);
         boxes_[i] = cardBox;
     }
@@ -174,7 +164,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(Label2, &QAbstractButton::clicked, this, &Form1::Label2_Click);
 
     // The keyboard: the tab order follows the controls down the left, and keys
     // do what the buttons and "?" do.
@@ -218,12 +208,12 @@ void Form1::Command4_Click()
 
 void Form1::Command1_Click()
 {
-    QCoreApplication::exit(0);
+    close();
 }
 
 void Form1::Label2_Click()
 {
-    setText(kHelpText.toStdString());
+    setText(texts::kHelp.toStdString());
     setTextVisible(true);
     announce();
 }
@@ -235,11 +225,10 @@ void Form1::tirer(int nb)
     // hidden only if the draw ends with Text1 hidden; nothing is painted
     // before the handler ends, so the screen cannot tell.
     drawing_ = true;
-    const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb);
-    if (failure) {
+    const auto drawn = qScopeGuard([this] { drawing_ = false; });
+    if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
         showLoadFailure(*failure);
     }
-    drawing_ = false;
     if (Text1 != nullptr && !text1Shown_) {
         Text1->hide();
     }
@@ -257,16 +246,10 @@ void Form1::announce()
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
 {
-    // The file tried may be the card's double-resolution picture.
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(cardFolder_.native()));
-    const QString message =
-        QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier « %2 » "
-                       "(%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce dossier, puis "
-                       "relancez le tirage.")
-            .arg(QString::fromStdString(pictureTried_), folder.isEmpty() ? QStringLiteral(".") : folder,
-                 QString::fromStdString(failure.reason));
-    setText(message.toStdString());
+    setText(failure.reason);
     setTextVisible(true);
+    // The closing caption of an earlier draw would read as this one's.
+    setCaption(std::string(texts::kStartCaption));
 }
 
 void Form1::setBoxVisible(oracle::Box which, bool visible)
@@ -274,32 +257,19 @@ void Form1::setBoxVisible(oracle::Box which, bool visible)
     box(which)->setVisible(visible);
 }
 
-std::optional<std::string> Form1::loadPicture(oracle::Box which, int card, const std::string& file)
+// The card is read by its number: on a high-density screen its picture may be
+// another file than the one named.
+std::optional<oracle::LoadFailure> Form1::loadPicture(oracle::Box which, int card, const std::string& /*file*/)
 {
-    // On a high-density screen a card's double-resolution picture is used where
-    // there is one; one that is there but unreadable is reported, not replaced.
-    pictureTried_ = file;
-    qreal ratio = 1;
-    if (devicePixelRatioF() > 1) {
-        if (std::string doubled = oracle::pictureFileName(card, 2); cardFileIsThere(cardFolder_, doubled)) {
-            pictureTried_ = std::move(doubled);
-            ratio = 2;
-        }
-    }
-    // Only what a box can show on screen is decoded: at most the whole desktop,
-    // in the picture's own pixels.
     const QSize desktop = screen() != nullptr ? screen()->virtualSize() : QSize(4096, 4096);
-    PictureRead read = readPicture(cardFolder_, pictureTried_, (QSizeF(desktop) * ratio).toSize());
-    if (read.refusal) {
-        return read.refusal->text().toStdString();
+    CardPicture picture = readCardPicture(cardFolder_, card, devicePixelRatioF() > 1 ? 2 : 1, desktop);
+    if (picture.refusal) {
+        return oracle::LoadFailure{which, picture.file,
+                                   texts::cannotShow(picture.file, cardFolder_, *picture.refusal).toStdString()};
     }
-    QPixmap picture = QPixmap::fromImage(std::move(read.image));
-    picture.setDevicePixelRatio(ratio);
     CardBox* cardBox = box(which);
-    cardBox->setPicture(picture, (QSizeF(read.size) / ratio).toSize());
-    const std::string_view title = oracle::cardTitle(card);
-    cardBox->setAccessibleName(kBoxRoles[static_cast<std::size_t>(which)] + QStringLiteral(" : ") +
-                               QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    cardBox->setPicture(QPixmap::fromImage(std::move(picture.image)), picture.size);
+    cardBox->setAccessibleName(texts::boxName(which, oracle::cardTitle(card)));
     return std::nullopt;
 }
 
@@ -351,6 +321,7 @@ void Form1::makeText1()
     setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
     Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
     Text1->hide();
+    new FocusRing(*Text1, QColor(0x00, 0xC0, 0x00));
     setTabOrder(Command1, Text1);
 }
 

@@ -12,11 +12,10 @@
 #include <string>
 
 #include "oracle/oracle.h"
-#include "oracle/random.h"
 
 class Announcer;
 class CardBox;
-class ClickLabel;
+class Label2;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,15 +25,13 @@ class Form1 : public QWidget, private oracle::WindowOps {
 public:
     // The cards are read from cardFolder. Without a generator, the window uses
     // its own, seeded from the clock.
-    explicit Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random = nullptr,
-                   QWidget* parent = nullptr);
+    explicit Form1(std::filesystem::path cardFolder, QWidget* parent = nullptr);
+    Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSource> random, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Texts exactly as last set, CR LF included (the widgets show plain line breaks).
     [[nodiscard]] const std::string& answerText() const { return text1_; }
     [[nodiscard]] const std::string& caption() const { return caption1_; }
-
-    static const QString kHelpText;
 
 private:
     void Command3_Click();
@@ -51,7 +48,7 @@ private:
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;
-    std::optional<std::string> loadPicture(oracle::Box which, int card, const std::string& file) override;
+    std::optional<oracle::LoadFailure> loadPicture(oracle::Box which, int card, const std::string& file) override;
     void setTextVisible(bool visible) override;
     void setText(const std::string& text) override;
     [[nodiscard]] std::string text() const override;
@@ -66,7 +63,7 @@ private:
     QPushButton* Command3;
     QPushButton* Command4;
     QLabel* Label1;
-    ClickLabel* Label2;
+    ::Label2* Label2;
     QPlainTextEdit* Text1 = nullptr; // made the first time it is shown
     Announcer* announcer_ = nullptr; // made the first time a text is announced
     std::string text1_ = "Text1";
@@ -74,5 +71,4 @@ private:
     bool text1Shown_ = false;  // as the draw last set it; during a draw Text1 stays on screen
     bool drawing_ = false;
     std::string caption1_;
-    std::string pictureTried_; // the file the last loadPicture read
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -18,6 +19,8 @@ class CommandLineTest : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void qtOptions_data();
+    void qtOptions();
     void texts();
     void folderProblem_data();
     void folderProblem();
@@ -65,6 +68,20 @@ void CommandLineTest::parse_data()
                                  << "orvendel : un seul dossier à la fois";
     QTest::newRow("folder after --") << QStringList{"--", "-v"} << A::Run << "-v"
                                      << "";
+    QTest::newRow("empty folder") << QStringList{""} << A::Run << ""
+                                  << "";
+    for (const char* option : {"-platform", "--style", "-display", "-qwindowgeometry", "-platformtheme"}) {
+        QTest::addRow("%s without its value", option)
+            << QStringList{"cartes", option} << A::Error << ""
+            << QStringLiteral("orvendel : l'option « %1 » demande une valeur").arg(QLatin1String(option));
+    }
+    QTest::newRow("empty value after =") << QStringList{"--platform=", "cartes"} << A::Error << ""
+                                         << "orvendel : l'option « --platform » demande une valeur";
+    QTest::newRow("empty value") << QStringList{"-style", ""} << A::Error << ""
+                                 << "orvendel : l'option « -style » demande une valeur";
+    QTest::newRow("a value that looks like an option")
+        << QStringList{"-qwindowtitle", "-x=y", "cartes"} << A::Run << "cartes"
+        << "";
 }
 
 void CommandLineTest::parse()
@@ -77,7 +94,52 @@ void CommandLineTest::parse()
     const CommandLine line = parseCommandLine(QStringList{"orvendel"} + arguments);
     QCOMPARE(line.action, action);
     QCOMPARE(line.folder, folder);
+    QCOMPARE(line.folderGiven, arguments.contains(folder) && action == CommandLine::Action::Run);
     QCOMPARE(line.error, error);
+}
+
+void CommandLineTest::qtOptions_data()
+{
+    QTest::addColumn<QByteArrayList>("typed");
+    QTest::addColumn<QByteArrayList>("forQt");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("--opt=value") << QByteArrayList{"--platform=nosuch", "--display=:599"}
+                                 << QByteArrayList{"-platform", "nosuch", "-display", ":599"} << "nosuch"
+                                 << ":599";
+    QTest::newRow("-opt=value") << QByteArrayList{"-platform=xcb", "-style=fusion", "cartes"}
+                                << QByteArrayList{"-platform", "xcb", "-style", "fusion", "cartes"} << "xcb"
+                                << "";
+    QTest::newRow("a value holding =") << QByteArrayList{"-platform=xcb:a=b"} << QByteArrayList{"-platform", "xcb:a=b"}
+                                       << "xcb:a=b"
+                                       << "";
+    QTest::newRow("as Qt reads them already")
+        << QByteArrayList{"-display", "-x=1", "--platform", "wayland"}
+        << QByteArrayList{"-display", "-x=1", "--platform", "wayland"} << "wayland"
+        << "-x=1";
+    QTest::newRow("not Qt's, or after --") << QByteArrayList{"dossier=1", "-reverse", "--", "-platform=x"}
+                                           << QByteArrayList{"dossier=1", "-reverse", "--", "-platform=x"} << ""
+                                           << "";
+}
+
+void CommandLineTest::qtOptions()
+{
+    QFETCH(QByteArrayList, typed);
+    QFETCH(QByteArrayList, forQt);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+
+    std::vector<const char*> argv{"orvendel"};
+    QStringList arguments{"orvendel"};
+    for (const QByteArray& argument : typed) {
+        argv.push_back(argument.constData());
+        arguments.append(QString::fromUtf8(argument));
+    }
+    QCOMPARE(argumentsForQt(static_cast<int>(argv.size()), argv.data()), QByteArrayList{"orvendel"} + forQt);
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.platform, platform);
+    QCOMPARE(line.display, display);
 }
 
 void CommandLineTest::texts()

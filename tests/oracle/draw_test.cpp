@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "oracle/draw.h"
 #include "oracle/oracle.h"
 #include "oracle/random.h"
 #include "support/fake_window.h"

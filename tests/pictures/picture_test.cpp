@@ -180,10 +180,12 @@ void PictureTest::formatIsToldFromTheFirstBytes()
         QCOMPARE(told.refusal->reason, reason);
         QCOMPARE(told.refusal->figures, figures);
     } else {
-        // What is read is shown.
+        // What is read is shown, and named where a refusal says what is read.
         const PictureRead read = decodePicture(bytes, {100, 100});
         QVERIFY2(!read.refusal, qPrintable(why(read)));
         QVERIFY(!read.image.isNull());
+        const Refusal unknown{Reason::NotAPicture, {}};
+        QVERIFY(unknown.text().contains(QString::fromLatin1(format).toUpper()));
     }
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "oracle/draw.h"
+#include "oracle/window_ops.h"
 
 namespace oracle::testing {
 
@@ -32,11 +32,11 @@ inline std::string_view boxName(Box box)
 class FakeWindow final : public WindowOps {
 public:
     void setBoxVisible(Box box, bool visible) override { log(visible ? "show " : "hide ", boxName(box)); }
-    std::optional<std::string> loadPicture(Box box, int card, const std::string& file) override
+    std::optional<LoadFailure> loadPicture(Box box, int card, const std::string& file) override
     {
         log("load ", boxName(box), " ", file);
         if (!failingFiles.empty() && failingFiles.contains(file)) {
-            return "unreadable";
+            return LoadFailure{box, file, "unreadable"};
         }
         cards[static_cast<std::size_t>(box)] = card;
         return std::nullopt;

@@ -17,6 +17,13 @@ inline const QString kClosingCaption =
     QStringLiteral("Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.");
 inline const QString kStartCaption =
     QStringLiteral("Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.");
+inline const QString kHelpText = QStringLiteral(
+    "Aide.\r\n"
+    "Pensez à ce que vous attendez de votre partenaire sensuel et effectuez le tirage, la réponse est immédiate.\r\n"
+    "Tirage à 1 lame, la réponse est directe.\r\n"
+    "Tirage à 2 lames, ce que vous souhaitez, ce qui est inenvisageable et le résultat probable.\r\n"
+    "Tirage à 4 lames, c'est une analyse globale de la situation.\r\n"
+    "Amusez-vous!");
 inline const char* const kBoxNames[] = {"image1", "Image2", "image3", "image4", "image5"};
 
 inline QString cardText(int card)

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -113,6 +114,7 @@ private slots:
     void otherPictureFormatsUnderTheJpgNameAreShown();
     void folderWithBlanksAndAccents();
     void folderRemovedAndMadeAgainIsReadAgain();
+    void failedDrawPutsTheStartCaptionBack();
     void folderNamedWithBytesThatAreNotUtf8();
     void replacedFileShowsTheNewPicture();
     void largePicturesShowTheirVisiblePartAtTheirFullSize();
@@ -522,6 +524,19 @@ void BadPicturesTest::folderRemovedAndMadeAgainIsReadAgain()
     w.click("Command3");
     QCOMPARE(w.cardIn("image1"), 4);
     QVERIFY(w.answer().startsWith(QStringLiteral("Ceci est la réponse à votre question.")));
+}
+
+void BadPicturesTest::failedDrawPutsTheStartCaptionBack()
+{
+    FixtureDeck deck;
+    Window w(deck, {3, 4, 9});
+    w.click("Command2");
+    QCOMPARE(w.find<QLabel>("Label1")->text(), kClosingCaption.split(QStringLiteral("\r\n")).join(u'\n'));
+    QVERIFY(QFile::remove(deck.path(9)));
+    w.click("Command3");
+    QVERIFY2(w.answer().contains(QStringLiteral("« vqk09.jpg »")), qPrintable(w.answer()));
+    QCOMPARE(QString::fromStdString(w.form->caption()), kStartCaption);
+    QCOMPARE(w.find<QLabel>("Label1")->text(), kStartCaption);
 }
 
 void BadPicturesTest::folderNamedWithBytesThatAreNotUtf8()

@@ -65,7 +65,7 @@ void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
     QTest::keyClick(w.form.get(), Qt::Key_2); // the same answer again is told again
     QAccessible::installUpdateHandler(previous);
 
-    QCOMPARE(notifications, (QStringList{answer, withLineFeeds(Form1::kHelpText), answer}));
+    QCOMPARE(notifications, (QStringList{answer, withLineFeeds(kHelpText), answer}));
     QVERIFY(answer.startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
     QCOMPARE(QApplication::focusWidget(), button);
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("À gauche : La Masturbation."));

@@ -38,6 +38,56 @@ private slots:
         QVERIFY(sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))); // image5: 1+2+3+4
         QVERIFY(sameColour(shot.pixelColor(168 + 75, 264 + 125), FixtureDeck::colour(4))); // image4
     }
+
+    // Each control with the keyboard focus shows a dotted frame, in its text's
+    // colour, one pixel inside its border; without the focus, none.
+    void everyControlShowsTheFocusWithADottedFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("frame");
+        QTest::addColumn<int>("inset");
+        for (const char* name : {"Command3", "Command2", "Command4", "Command1"}) {
+            QTest::newRow(name) << name << QColor(Qt::black) << 3;
+        }
+        QTest::newRow("Label2") << "Label2" << QColor(0xFF, 0, 0) << 3;
+        QTest::newRow("Text1") << "Text1" << QColor(0x00, 0xC0, 0x00) << 1;
+    }
+    void everyControlShowsTheFocusWithADottedFrame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, frame);
+        QFETCH(int, inset);
+        FixtureDeck deck;
+        Form1 form(deck.nativeFolder());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 5000);
+        QTest::keyClick(&form, Qt::Key_F1); // shows Text1
+        auto* control = form.findChild<QWidget*>(name);
+        auto* other = form.findChild<QWidget*>(name == QLatin1String("Command3") ? "Command2" : "Command3");
+        QVERIFY(control != nullptr && other != nullptr);
+        QTRY_VERIFY(control->isVisible());
+
+        // The share of the frame's top row and left column in the frame's colour.
+        const auto framed = [&] {
+            const QImage shot = form.screen()->grabWindow(form.winId()).toImage().copy(control->geometry());
+            int hits = 0;
+            int all = 0;
+            for (int x = inset; x < shot.width() - inset - 1; ++x, ++all) {
+                hits += shot.pixelColor(x, inset) == frame ? 1 : 0;
+            }
+            for (int y = inset + 1; y < shot.height() - inset - 1; ++y, ++all) {
+                hits += shot.pixelColor(inset, y) == frame ? 1 : 0;
+            }
+            return double(hits) / all;
+        };
+        other->setFocus();
+        QTRY_COMPARE(framed(), 0.0);
+        control->setFocus();
+        QTRY_VERIFY2(framed() > 0.25 && framed() < 0.75, qPrintable(QString::number(framed())));
+        other->setFocus();
+        QTRY_COMPARE(framed(), 0.0);
+    }
 };
 
 QTEST_MAIN(Form1ScreenTest)

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDrag>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -44,6 +44,7 @@ private slots:
     void textReadBackKeepsCrLfWhileTheScreenShowsSingleBreaks();
     void drag_data();
     void drag();
+    void dragOutlineDrawnInTheWindow();
     void finEndsTheEventLoopWithStatusZero();
     void closingTheWindowEndsTheEventLoop();
     void accessibleNames();
@@ -54,7 +55,6 @@ private slots:
     void tabOrder();
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
-    void helpLabelMakesNoTextDocumentBeforeItHasTheFocus();
     void helpLabelIsAButtonToScreenReaders();
     void drawsAndHelpAreAnnouncedWhereTheFocusStays_data();
     void drawsAndHelpAreAnnouncedWhereTheFocusStays();
@@ -106,6 +106,15 @@ void Form1Test::controlTable()
     QCOMPARE(control->isVisible(), shownAtStart);
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
+    } else if (auto* help = qobject_cast<QAbstractButton*>(control)) {
+        QCOMPARE(help->text(), text);
+        QCOMPARE(help->palette().color(QPalette::WindowText), textColour);
+        QVERIFY(!help->autoFillBackground());
+        // A one-pixel frame in the text's colour, on the window's black.
+        const QImage face = help->grab().toImage();
+        QCOMPARE(face.pixelColor(0, 0), textColour);
+        QCOMPARE(face.pixelColor(place.width() - 1, place.height() - 1), textColour);
+        QCOMPARE(face.pixelColor(2, 2), QColor(Qt::black));
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -137,8 +146,6 @@ void Form1Test::windowAndFonts()
     }
     QCOMPARE(w.find("Label2")->font().pointSizeF(), 13.5);
     QVERIFY(w.find("Label2")->font().bold());
-    QCOMPARE(w.find<QLabel>("Label2")->frameShape(), QFrame::Box);
-    QCOMPARE(w.find<QLabel>("Label2")->lineWidth(), 1);
     QVERIFY(w.find<QLabel>("Label1")->wordWrap());
 }
 
@@ -242,7 +249,7 @@ void Form1Test::helpBeforeAnyDraw()
 {
     Window w;
     w.click("Label2");
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     QVERIFY(w.find("Text1")->isVisible());
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     QCOMPARE(w.find<QLabel>("Label1")->text(), kStartCaption);
@@ -254,7 +261,7 @@ void Form1Test::helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt()
     Window w(deck, {3, 4, 12});
     w.click("Command2");
     w.click("Label2");
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     QCOMPARE(w.cardIn("image5"), 7);
     w.click("Command3");
@@ -360,6 +367,42 @@ void Form1Test::drag()
     QCOMPARE(cardBox->geometry(), before);
 }
 
+// As on Wayland: the outline is a grey frame in the window that follows the
+// pointer from the grab point, gone with the button or when the box hides.
+void Form1Test::dragOutlineDrawnInTheWindow()
+{
+    FixtureDeck deck;
+    Window w(deck, {1, 2, 3, 4, 5});
+    w.click("Command4");
+    auto* cardBox = w.find<CardBox>("image5");
+    cardBox->setOutlineInWindow(true);
+    int drags = 0;
+    cardBox->setDragRunner([&](QDrag&) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    const QRect before = cardBox->geometry();
+    const auto outline = [&] { return w.form->findChild<QWidget*>(QStringLiteral("outline")); };
+
+    QTest::mousePress(cardBox, Qt::LeftButton, {}, QPoint(60, 100));
+    QVERIFY(outline() != nullptr);
+    QTest::mouseMove(cardBox, QPoint(-140, 430));
+    QTRY_COMPARE(outline()->geometry(), before.translated(-200, 330));
+    QVERIFY(outline()->isVisible());
+    QCOMPARE(outline()->mask(), QRegion(outline()->rect()).subtracted(outline()->rect().adjusted(3, 3, -3, -3)));
+    QVERIFY(outline()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(outline()->palette().color(QPalette::Window), QColor(Qt::gray));
+    QTest::mouseRelease(cardBox, Qt::LeftButton, {}, QPoint(-140, 430));
+    QTRY_VERIFY(outline() == nullptr);
+    QCOMPARE(cardBox->geometry(), before);
+
+    QTest::mousePress(cardBox, Qt::LeftButton, {}, QPoint(60, 100));
+    QVERIFY(outline() != nullptr);
+    w.click("Command3"); // a draw while the card is held hides it
+    QTRY_VERIFY(outline() == nullptr);
+    QCOMPARE(drags, 0);
+}
+
 namespace {
 
 // Runs the application's event loop with the action as its first event, and
@@ -385,6 +428,7 @@ void Form1Test::finEndsTheEventLoopWithStatusZero()
     Window w(deck, {1, 2, 3, 4});
     w.click("Command4");
     QCOMPARE(execStartingWith([&] { w.click("Command1"); }), 0);
+    QVERIFY(!w.form->isVisible()); // the window was closed, as by its title bar
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -497,6 +541,7 @@ void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QCOMPARE(execStartingWith([&] { QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier); }), 0);
+    QVERIFY(!w.form->isVisible());
 }
 
 void Form1Test::tabOrder()
@@ -539,28 +584,11 @@ void Form1Test::helpLabelTakesSpaceAndEnter()
     QVERIFY(help->hasFocus());
     QTest::keyClick(help, static_cast<Qt::Key>(key));
     QVERIFY(w.find("Text1")->isVisible());
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QCOMPARE(w.answer(), kHelpText);
     // The focus frame shows: the label looks different with the focus.
     const QImage focused = help->grab().toImage();
     w.find("Command1")->setFocus();
     QVERIFY(focused != help->grab().toImage());
-}
-
-// A label that takes the focus lays its text out in a text document of its
-// own, in the default font, which nothing on the start screen uses: loading
-// that font is a large share of the start-up. "?" paints its own text, and has
-// no document until it gets the focus.
-void Form1Test::helpLabelMakesNoTextDocumentBeforeItHasTheFocus()
-{
-    Window w;
-    QWidget* help = w.find("Label2");
-    QVERIFY(help->isVisible());
-    QCOMPARE(help->focusPolicy(), Qt::TabFocus);
-    QCOMPARE(help->findChildren<QTextDocument*>().size(), 0);
-    w.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    help->setFocus();
-    QVERIFY(help->hasFocus());
 }
 
 void Form1Test::helpLabelIsAButtonToScreenReaders()
@@ -572,9 +600,10 @@ void Form1Test::helpLabelIsAButtonToScreenReaders()
     QAccessibleActionInterface* actions = help->actionInterface();
     QVERIFY(actions != nullptr);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Qt presses a button for a screen reader as if by the mouse, the click coming a moment later.
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(w.find("Text1")->isVisible());
-    QCOMPARE(w.answer(), Form1::kHelpText);
+    QTRY_VERIFY(w.find("Text1") != nullptr && w.find("Text1")->isVisible());
+    QCOMPARE(w.answer(), kHelpText);
 }
 
 // Qt hands accessibility events only to an active platform bridge (AT-SPI on

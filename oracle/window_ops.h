@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace oracle {
 
@@ -13,8 +12,8 @@ enum class Box { image1, Image2, image3, image4, image5 };
 // A picture the window could not put in a box; the draw stopped there.
 struct LoadFailure {
     Box box;
-    std::string file;
-    std::string reason; // the window's own words
+    std::string file;   // the file the window tried: the card's, or another picture of it
+    std::string reason; // what the window says of it, in its own words
 };
 
 // What the draw asks of the window. The window implements these on its widgets.
@@ -24,21 +23,12 @@ public:
     virtual void setBoxVisible(Box box, bool visible) = 0;
     // Loads card's picture file (a bare name, looked up in the folder the
     // window reads the cards from) into the box, which takes the picture's
-    // size. Returns why it failed, or nothing when the picture is in the box.
-    [[nodiscard]] virtual std::optional<std::string> loadPicture(Box box, int card, const std::string& file) = 0;
+    // size. Returns what failed, or nothing when the picture is in the box.
+    [[nodiscard]] virtual std::optional<LoadFailure> loadPicture(Box box, int card, const std::string& file) = 0;
     virtual void setTextVisible(bool visible) = 0;
     virtual void setText(const std::string& text) = 0;
     [[nodiscard]] virtual std::string text() const = 0;
     virtual void setCaption(const std::string& caption) = 0;
 };
-
-inline constexpr std::string_view kClosingCaption =
-    "Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.";
-
-// d = floor(22 r), 0..21 for every r in [0, 1).
-[[nodiscard]] int freshDraw(float r);
-
-// The synthesis card of a total: totals above 22 become their digit sum, once.
-[[nodiscard]] int reduceTotal(int total);
 
 } // namespace oracle

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QPushButton>
+
+// The keyboard focus is shown on every control as "?" shows it: a 1-pixel
+// dotted frame inside the control's edge, in its text's colour.
+
+// A push button with that frame. A style sheet that gives a button its own
+// border leaves the style's focus frame out.
+class FocusButton : public QPushButton {
+    Q_OBJECT
+public:
+    FocusButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The frame drawn over a control that cannot draw it itself (a text box's
+// viewport scrolls its pixels, frame included), shown while it has the focus.
+// It stands where the control stands, which does not move.
+class FocusRing : public QWidget {
+    Q_OBJECT
+public:
+    FocusRing(QWidget& control, QColor colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QPointer<QWidget> control_;
+    const QColor colour_;
+};

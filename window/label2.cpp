@@ -1,0 +1,36 @@
+#include "window/label2.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
+
+Label2::Label2(const QString& text, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setFocusPolicy(Qt::TabFocus); // a click shows the help without taking the focus
+}
+
+void Label2::paintEvent(QPaintEvent* /*event*/)
+{
+    // As a label with a plain one-pixel box draws itself.
+    QPainter painter(this);
+    const QColor ink = palette().color(QPalette::WindowText);
+    qDrawPlainRect(&painter, rect(), ink);
+    style()->drawItemText(&painter, rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextForceLeftToRight,
+                          palette(), isEnabled(), text(), QPalette::WindowText);
+    if (hasFocus()) { // a dotted frame inside the border, in the text's colour
+        painter.setPen(QPen(ink, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+}
+
+void Label2::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses it as it presses the window's buttons; Space is Qt's.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+    } else {
+        QAbstractButton::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,46 @@
+#include "window/texts.h"
+
+#include <QFile>
+
+#include <array>
+#include <cstddef>
+
+#include "pictures/refusal.h"
+
+namespace texts {
+
+const QString kHelp = QStringLiteral(
+    "Aide.\r\n"
+    "Pensez à ce que vous attendez de votre partenaire sensuel et effectuez le tirage, la réponse est immédiate.\r\n"
+    "Tirage à 1 lame, la réponse est directe.\r\n"
+    "Tirage à 2 lames, ce que vous souhaitez, ce qui est inenvisageable et le résultat probable.\r\n"
+    "Tirage à 4 lames, c'est une analyse globale de la situation.\r\n"
+    "Amusez-vous!");
+
+const std::string_view kStartCaption =
+    "Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.";
+
+const QString kHelpName = QStringLiteral("Aide");
+const QString kAnswerName = QStringLiteral("Réponse de l'oracle");
+const QString kCardBackName = QStringLiteral("Dos de carte");
+
+QString boxName(oracle::Box box, std::string_view cardTitle)
+{
+    // Each box's place, in the words of the answer's headings.
+    static const std::array<QString, 5> places{QStringLiteral("À gauche"), QStringLiteral("À droite"),
+                                               QStringLiteral("En haut"), QStringLiteral("En bas"),
+                                               QStringLiteral("Extrême droite")};
+    return places[static_cast<std::size_t>(box)] + QStringLiteral(" : ") +
+           QString::fromUtf8(cardTitle.data(), static_cast<qsizetype>(cardTitle.size()));
+}
+
+QString cannotShow(const std::string& file, const std::filesystem::path& folder, const Refusal& refusal)
+{
+    const QString folderName = QFile::decodeName(QByteArray::fromStdString(folder.native()));
+    return QStringLiteral("Impossible d'afficher la carte : l'image « %1 » n'a pas pu être lue dans le dossier « %2 » "
+                          "(%3).\r\nPlacez les images des 22 cartes, vqk01.jpg à vqk22.jpg, dans ce dossier, puis "
+                          "relancez le tirage.")
+        .arg(QString::fromStdString(file), folderName.isEmpty() ? QStringLiteral(".") : folderName, refusal.text());
+}
+
+} // namespace texts
