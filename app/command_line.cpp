@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "pictures/refusal.h"
+
 namespace {
 
 const QString kHelp = QStringLiteral("help");
@@ -223,8 +225,7 @@ QString reason(int error)
     case EACCES: return QStringLiteral("permission refusée");
     case ELOOP: return QStringLiteral("trop de niveaux de liens symboliques");
     case ENAMETOOLONG: return QStringLiteral("nom trop long");
-    case EIO: return QStringLiteral("erreur d'entrée-sortie");
-    default: return qt_error_string(error);
+    default: return systemError(error);
     }
 }
 

@@ -106,18 +106,172 @@ void BM_largestFileJpeg(benchmark::State& state)
 }
 BENCHMARK(BM_largestFileJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A PNG of 1580 x 1580 (2.5 megapixels, the most for a format read whole).
+// The largest PNG decoded whole (an interlaced one), 16-bit RGBA, at the work bound.
 void BM_largestPng(benchmark::State& state)
 {
-    drawFourCards(state, [] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        hostile::pattern({1580, 1580}).save(&buffer, "PNG");
-        return bytes;
-    });
+    drawFourCards(state, [] { return hostile::png({1100, 1100, 16, 6, true}); });
 }
 BENCHMARK(BM_largestPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest plain PNG, 8-bit RGB, at the work bound: decoded down to the last row seen.
+void BM_largestPlainPng(benchmark::State& state)
+{
+    drawFourCards(state, [] { return hostile::png({2000, 1290}); });
+}
+BENCHMARK(BM_largestPlainPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Kinds of files made to overwhelm the PNG, GIF, BMP and JPEG decoders: each
+// is shown or refused within the bounds.
+
+// Compressed text chunks, about 8 MB each once inflated (dropped unread).
+void BM_pngOfCompressedTexts(benchmark::State& state)
+{
+    drawFourCards(state, [] {
+        const QByteArray text = hostile::compressedText(8LL * 1024 * 1024);
+        QByteArray texts;
+        while (texts.size() < 7LL * 1024 * 1024) {
+            texts += text;
+        }
+        return hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250})), texts);
+    });
+}
+BENCHMARK(BM_pngOfCompressedTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 690,000 chunks with wrong checksums.
+void BM_pngOfBadChunks(benchmark::State& state)
+{
+    drawFourCards(state, [] {
+        const QByteArray chunk = hostile::pngChunk("tEXt", {}, false);
+        QByteArray chunks;
+        for (int i = 0; i < 690000; ++i) {
+            chunks += chunk;
+        }
+        return hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250})), chunks);
+    });
+}
+BENCHMARK(BM_pngOfBadChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Compressed data that goes on for 1 GB of zeros after the last row (refused).
+void BM_pngDataPastTheLastRow(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250}), 1LL << 30));
+        },
+        true);
+}
+BENCHMARK(BM_pngDataPastTheLastRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 16-bit RGBA, interlaced, 1581 x 1581: beyond the work bound (refused).
+void BM_pngInterlaced16Bit(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return hostile::png({1581, 1581, 16, 6, true});
+        },
+        true);
+}
+BENCHMARK(BM_pngInterlaced16Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A screen of 8192 x 4096 around a frame of 150 x 250: only what is seen is made.
+void BM_gifOfALargeScreen(benchmark::State& state)
+{
+    drawFourCards(state, [] { return hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)); });
+}
+BENCHMARK(BM_gifOfALargeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame whose compressed data goes on for 8 MB after its last pixel.
+void BM_gifDataPastTheLastPixel(benchmark::State& state)
+{
+    drawFourCards(state, [] {
+        return hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 7'000'000));
+    });
+}
+BENCHMARK(BM_gifDataPastTheLastPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest GIF frame within the work bound.
+void BM_largestGif(benchmark::State& state)
+{
+    drawFourCards(state, [] { return hostile::gifFile({1650, 1650}, {1650, 1650}, hostile::gifCodes(1650 * 1650)); });
+}
+BENCHMARK(BM_largestGif)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 2,090,000 RLE moves of nothing, then the end of the picture.
+void BM_bmpOfEmptyMoves(benchmark::State& state)
+{
+    drawFourCards(state, [] {
+        QByteArray data;
+        for (int i = 0; i < 2'090'000; ++i) {
+            data += QByteArray("\0\x02\0\0", 4);
+        }
+        for (int y = 0; y < 250; ++y) {
+            data += QByteArray("\x96\x01\0\0", 4); // 150 pixels of red, end of line
+        }
+        return hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), data + QByteArray("\0\x01", 2));
+    });
+}
+BENCHMARK(BM_bmpOfEmptyMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest 24-bit BMP that 8 MB hold (within the work bound).
+void BM_largestBmp(benchmark::State& state)
+{
+    drawFourCards(state, [] { return hostile::bmpFile(1600, 1700, 24, 0, {}, hostile::bmpRows(1600, 1700, false)); });
+}
+BENCHMARK(BM_largestBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// JPEG files whose marker walk a stray byte before the quantisation tables once stopped.
+QByteArray withStrayByte(const QByteArray& jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    return jpeg.left(at) + QByteArray("\0", 1) + jpeg.mid(at);
+}
+
+void BM_jpegOfManyScansAfterAStrayByte(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001));
+        },
+        true);
+}
+BENCHMARK(BM_jpegOfManyScansAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_jpegOfManyCommentsAfterAStrayByte(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return withStrayByte(hostile::withPadding(hostile::encode(hostile::pattern({150, 250})), 7'900'000, 0xFE));
+        },
+        true);
+}
+BENCHMARK(BM_jpegOfManyCommentsAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_jpegLargeProgressiveAfterAStrayByte(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return withStrayByte(hostile::encode(hostile::pattern({5792, 5792}), true, 80));
+        },
+        true);
+}
+BENCHMARK(BM_jpegLargeProgressiveAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A photo of 5792 x 5792 turned upside down: its bottom rows are shown, so all are decoded.
+void BM_jpegUpsideDown(benchmark::State& state)
+{
+    drawFourCards(
+        state,
+        [] {
+            return hostile::withOrientation(hostile::encode(hostile::pattern({5792, 5792}), false, 80), 3);
+        },
+        true);
+}
+BENCHMARK(BM_jpegUpsideDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Files made to overwhelm the decoders of formats a card may not be in: each is
 // refused from its first bytes, whatever decoders are installed.

@@ -3,8 +3,6 @@
 
 #include "pictures/card_file.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -74,7 +72,7 @@ Descriptor openFolder(const std::filesystem::path& folder)
 
 Refusal systemRefusal(Reason reason, int error)
 {
-    return {reason, {qt_error_string(error)}};
+    return {reason, {systemError(error)}};
 }
 
 // Why a name could not be looked up in an opened folder.

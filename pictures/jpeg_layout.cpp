@@ -14,6 +14,7 @@ constexpr unsigned char kMarker = 0xFF;
 constexpr unsigned char kStartOfImage = 0xD8;
 constexpr unsigned char kEndOfImage = 0xD9;
 constexpr unsigned char kStartOfScan = 0xDA;
+constexpr unsigned char kHierarchyDefinition = 0xDE;
 constexpr unsigned char kComment = 0xFE;
 constexpr unsigned char kApp1 = 0xE1;
 constexpr unsigned char kApp2 = 0xE2;
@@ -33,6 +34,16 @@ bool isFrameHeader(unsigned char marker)
 bool isProgressive(unsigned char marker)
 {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+bool isLossless(unsigned char marker)
+{
+    return marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
+}
+
+bool isDifferential(unsigned char marker)
+{
+    return (marker >= 0xC5 && marker <= 0xC7) || (marker >= 0xCD && marker <= 0xCF);
 }
 
 bool standsAlone(unsigned char marker)
@@ -69,47 +80,80 @@ std::int64_t countBlocks(std::string_view header, int width, int height)
     return blocks;
 }
 
-// Calls segment(marker, position, length) for each marker segment that has a
-// length, in order, up to the end of the image, past the entropy-coded data of
-// each scan. Stops where the bytes stop making sense.
-template <typename OnSegment> void walkSegments(std::string_view bytes, OnSegment segment)
+// One marker and what belongs to it: [begin, end) in the file, from its 0xFF
+// to its segment's end (for a scan, to the end of its entropy-coded data).
+struct Piece {
+    unsigned char marker;
+    std::size_t begin;
+    std::size_t end;
+    std::string_view segment; // from the length field; empty for a marker that stands alone
+};
+
+// Calls piece(Piece) for each marker in order, up to the end of the image, and
+// stray(count) for bytes found where a marker should be, which the decoder
+// steps over (as it does fill bytes and a 0xFF followed by a zero). Returns how
+// the walk ended.
+template <typename OnPiece, typename OnStray>
+JpegLayout::End walkMarkers(std::string_view bytes, OnPiece piece, OnStray stray)
 {
-    if (bytes.size() < 4 || at(bytes, 0) != kMarker || at(bytes, 1) != kStartOfImage) {
-        return;
+    if (bytes.size() < 2 || at(bytes, 0) != kMarker || at(bytes, 1) != kStartOfImage) {
+        return JpegLayout::End::Broken;
     }
+    piece(Piece{kStartOfImage, 0, 2, {}});
     std::size_t pos = 2;
-    while (pos + 1 < bytes.size()) {
-        if (at(bytes, pos) != kMarker) {
-            return; // not a marker where one should be: the decoder will say so
+    for (;;) {
+        const std::size_t searched = pos;
+        pos = bytes.find(static_cast<char>(kMarker), pos);
+        if (pos == std::string_view::npos) {
+            return JpegLayout::End::Cut;
         }
-        const unsigned char marker = at(bytes, pos + 1);
-        if (marker == kMarker) {
-            ++pos; // fill byte
+        const std::size_t begin = pos;
+        while (pos < bytes.size() && at(bytes, pos) == kMarker) {
+            ++pos; // fill bytes
+        }
+        if (pos >= bytes.size()) {
+            return JpegLayout::End::Cut;
+        }
+        const unsigned char marker = at(bytes, pos);
+        ++pos;
+        const std::size_t start = pos - 2; // the marker's own 0xFF: fill bytes before it are dropped
+        if (marker == 0x00) {
+            stray(pos - searched);
             continue;
+        }
+        if (begin > searched) {
+            stray(begin - searched);
         }
         if (marker == kEndOfImage) {
-            return;
+            piece(Piece{marker, start, pos, {}});
+            return JpegLayout::End::Image;
+        }
+        if (marker == kStartOfImage) {
+            return JpegLayout::End::Broken;
         }
         if (standsAlone(marker)) {
-            pos += 2;
+            piece(Piece{marker, start, pos, {}});
             continue;
         }
-        if (pos + 3 >= bytes.size()) {
-            return;
+        if (pos + 2 > bytes.size()) {
+            return JpegLayout::End::Cut;
         }
-        const std::size_t length = (static_cast<std::size_t>(at(bytes, pos + 2)) << 8U) | at(bytes, pos + 3);
-        if (length < 2 || pos + 2 + length > bytes.size()) {
-            return;
+        const std::size_t length = (static_cast<std::size_t>(at(bytes, pos)) << 8U) | at(bytes, pos + 1);
+        if (length < 2) {
+            return JpegLayout::End::Broken;
         }
-        segment(marker, pos, length);
-        pos += 2 + length;
+        if (pos + length > bytes.size()) {
+            return JpegLayout::End::Cut;
+        }
+        const std::string_view segment = bytes.substr(pos, length);
+        pos += length;
         if (marker == kStartOfScan) {
             // The entropy-coded data runs to the next marker that is neither a
             // stuffed zero nor a restart marker.
-            while (pos + 1 < bytes.size()) {
+            for (;;) {
                 const std::size_t next = bytes.find(static_cast<char>(kMarker), pos);
                 if (next == std::string_view::npos || next + 1 >= bytes.size()) {
-                    return;
+                    return JpegLayout::End::Cut;
                 }
                 const unsigned char after = at(bytes, next + 1);
                 if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
@@ -120,6 +164,7 @@ template <typename OnSegment> void walkSegments(std::string_view bytes, OnSegmen
                 break;
             }
         }
+        piece(Piece{marker, start, pos, segment});
     }
 }
 
@@ -136,40 +181,48 @@ JpegLayout readJpegLayout(std::string_view bytes)
 {
     JpegLayout layout;
     bool frameSeen = false;
-    walkSegments(bytes, [&](unsigned char marker, std::size_t pos, std::size_t length) {
-        const std::string_view segment = bytes.substr(pos + 2, length);
-        if (isFrameHeader(marker) && length >= 8) {
-            frameSeen = true;
-            layout.progressive = isProgressive(marker);
-            layout.height = (at(segment, 3) << 8U) | at(segment, 4);
-            layout.width = (at(segment, 5) << 8U) | at(segment, 6);
-            layout.blocks = countBlocks(segment, layout.width, layout.height);
-        } else if (marker == kComment || marker == kApp1 || marker == kApp2) {
-            layout.keptMetadata += static_cast<std::int64_t>(length);
-        } else if (marker == kStartOfScan) {
-            ++layout.scans;
-        } else if (isUnread(marker)) {
-            layout.unreadBytes += static_cast<std::int64_t>(2 + length);
-        }
-    });
-    layout.complete = frameSeen && layout.scans > 0;
+    layout.end = walkMarkers(
+        bytes,
+        [&](const Piece& piece) {
+            const std::string_view segment = piece.segment;
+            if (isFrameHeader(piece.marker) && segment.size() >= 8) {
+                frameSeen = true;
+                layout.progressive = isProgressive(piece.marker);
+                layout.lossless = layout.lossless || isLossless(piece.marker);
+                layout.hierarchical = layout.hierarchical || isDifferential(piece.marker);
+                layout.precision = at(segment, 2);
+                layout.height = (at(segment, 3) << 8U) | at(segment, 4);
+                layout.width = (at(segment, 5) << 8U) | at(segment, 6);
+                layout.components = at(segment, 7);
+                layout.blocks = countBlocks(segment, layout.width, layout.height);
+            } else if (piece.marker == kHierarchyDefinition) {
+                layout.hierarchical = true;
+            } else if (piece.marker == kComment || piece.marker == kApp1 || piece.marker == kApp2) {
+                layout.keptMetadata += static_cast<std::int64_t>(segment.size());
+            } else if (piece.marker == kStartOfScan) {
+                ++layout.scans;
+            } else if (isUnread(piece.marker)) {
+                layout.unreadBytes += static_cast<std::int64_t>(2 + segment.size());
+            }
+        },
+        [&](std::size_t count) { layout.strayBytes += static_cast<std::int64_t>(count); });
+    layout.complete = frameSeen && layout.scans > 0 && layout.end == JpegLayout::End::Image;
     return layout;
 }
 
-std::size_t dropUnreadSegments(char* data, std::size_t size)
+std::size_t keepDecodedBytes(char* data, std::size_t size)
 {
-    // Kept bytes move down over the dropped ones; the walk reads only ahead of
-    // what has been written.
+    // Kept pieces move down; the walk reads only ahead of what has been written.
     const std::string_view bytes(data, size);
     std::size_t written = 0;
-    std::size_t copied = 0;
-    walkSegments(bytes, [&](unsigned char marker, std::size_t pos, std::size_t length) {
-        if (isUnread(marker)) {
-            std::memmove(data + written, data + copied, pos - copied);
-            written += pos - copied;
-            copied = pos + 2 + length;
-        }
-    });
-    std::memmove(data + written, data + copied, size - copied);
-    return written + size - copied;
+    walkMarkers(
+        bytes,
+        [&](const Piece& piece) {
+            if (!isUnread(piece.marker)) {
+                std::memmove(data + written, data + piece.begin, piece.end - piece.begin);
+                written += piece.end - piece.begin;
+            }
+        },
+        [](std::size_t) {});
+    return written;
 }

@@ -13,21 +13,34 @@
 // one a pass over every block of the picture) and Qt keeps every comment and
 // APP1/APP2 segment in memory, so the program looks before it decodes.
 struct JpegLayout {
+    enum class End {
+        Image, // the end-of-image marker
+        Cut,   // the bytes stopped before it
+        Broken // a segment whose length cannot be, or a second start of image
+    };
     bool progressive = false;
+    bool lossless = false;     // SOF3, SOF7, SOF11, SOF15
+    bool hierarchical = false; // SOF5 to SOF7, SOF13 to SOF15, or a DHP segment
+    int precision = 0;         // bits a sample
     int width = 0;
     int height = 0;
+    int components = 0;
     std::int64_t blocks = 0;       // 8 x 8 blocks of all components, as sampled
     int scans = 0;                 // start-of-scan markers before the end of the image
     std::int64_t keptMetadata = 0; // bytes of comments and APP1/APP2 segments (Qt reads them)
-    std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see dropUnreadSegments)
-    bool complete = false;         // a frame header and at least one scan were seen
+    std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see keepDecodedBytes)
+    std::int64_t strayBytes = 0;   // bytes where a marker should be, which the decoder steps over
+    End end = End::Cut;
+    bool complete = false; // a frame header and a scan, then the end of the image
 };
 
-// Reads the layout of a JPEG file held in memory; stops at the end-of-image
-// marker or where the bytes stop making sense (the decoder then says why).
+// Reads the layout of a JPEG file held in memory, to its end-of-image marker.
+// Bytes where a marker should be are stepped over, as the decoder does.
 [[nodiscard]] JpegLayout readJpegLayout(std::string_view bytes);
 
-// Drops, in place, the segments that nothing reads (APP3 to APP13, APP15),
-// which the decoder would otherwise skip through a few kilobytes at a time.
-// Returns the JPEG file's new size; the picture decodes the same.
-[[nodiscard]] std::size_t dropUnreadSegments(char* data, std::size_t size);
+// Keeps, in place, what the decoder needs: the markers and segments up to the
+// end of the image, without the segments nothing reads (APP3 to APP13, APP15),
+// which the decoder would skip through a few kilobytes at a time, nor stray
+// bytes, nor anything after the end. Returns the new size; the picture decodes
+// the same.
+[[nodiscard]] std::size_t keepDecodedBytes(char* data, std::size_t size);

@@ -9,66 +9,48 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QStringList>
-#include <QThread>
 
+#include "pictures/bmp_reader.h"
 #include "pictures/card_file.h"
+#include "pictures/gif_reader.h"
 #include "pictures/jpeg_layout.h"
 #include "pictures/picture_format.h"
+#include "pictures/png_reader.h"
 
 using namespace picture_limits;
 
 namespace {
-
-// Holds back the messages that the image decoders print while a picture is
-// read: for the user they are noise in a terminal, and what matters about the
-// picture is told in the window. They are kept to tell a cut-off file.
-class DecoderMessages {
-public:
-    DecoderMessages() : thread_(QThread::currentThread()), previous_(qInstallMessageHandler(&handle))
-    {
-        active_ = this;
-    }
-    ~DecoderMessages()
-    {
-        qInstallMessageHandler(previous_);
-        active_ = nullptr;
-    }
-    DecoderMessages(const DecoderMessages&) = delete;
-    DecoderMessages& operator=(const DecoderMessages&) = delete;
-
-    [[nodiscard]] bool contains(QLatin1String text) const
-    {
-        return std::any_of(messages_.begin(), messages_.end(),
-                           [text](const QString& message) { return message.contains(text, Qt::CaseInsensitive); });
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (active_ != nullptr && QThread::currentThread() == active_->thread_ && type != QtCriticalMsg &&
-            type != QtFatalMsg) {
-            active_->messages_.append(message);
-        } else if (active_ != nullptr && active_->previous_ != nullptr) {
-            active_->previous_(type, context, message);
-        }
-    }
-
-    static inline DecoderMessages* active_ = nullptr;
-    QThread* thread_;
-    QtMessageHandler previous_;
-    QStringList messages_;
-};
 
 PictureRead failed(Reason reason, QStringList figures = {})
 {
     return {{}, {}, Refusal{reason, std::move(figures)}};
 }
 
-// Refuses, from its markers, a JPEG file that would take the decoder too
-// long or too much memory.
+// Refuses, from its markers, a JPEG file that is cut or damaged, in a coding
+// the decoder does not read, or that would take it too long or too much memory.
 std::optional<Refusal> jpegRefusal(const JpegLayout& layout)
 {
+    if (layout.end == JpegLayout::End::Cut) {
+        return Refusal{Reason::Truncated, {}};
+    }
+    if (layout.end == JpegLayout::End::Broken) {
+        return Refusal{Reason::Damaged, {}};
+    }
+    if (layout.hierarchical) {
+        return Refusal{Reason::JpegHierarchical, {}};
+    }
+    if (layout.lossless) {
+        return Refusal{Reason::JpegLossless, {}};
+    }
+    if (!layout.complete) {
+        return Refusal{Reason::Damaged, {}}; // no frame, or no scan, before the end
+    }
+    if (layout.precision != 8) {
+        return Refusal{Reason::JpegPrecision, {QString::number(layout.precision)}};
+    }
+    if (std::optional<Refusal> refusal = sizeRefusal(layout.width, layout.height)) {
+        return refusal;
+    }
     if (layout.scans > kMaxScans) {
         return Refusal{Reason::TooManyScans, {QString::number(layout.scans), QString::number(kMaxScans)}};
     }
@@ -106,7 +88,59 @@ QRect storedRect(QSize stored, QImageIOHandler::Transformations turn, QSize upri
     return rect;
 }
 
+// Decodes a JPEG file whose markers were checked, by Qt, within the rows that
+// are seen once the picture is upright.
+PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Qt is asked for this format alone, so no other plug-in is tried or loaded.
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true);
+    const QSize stored(layout.width, layout.height);
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    const QSize seen = upright.boundedTo(visible);
+    const QRect clip = storedRect(stored, turn, seen);
+    // Every row above the last one seen is decoded, whole.
+    if (std::optional<Refusal> refusal =
+            workRefusal(static_cast<qint64>(clip.bottom() + 1) * layout.width * layout.components)) {
+        return {{}, {}, std::move(refusal)};
+    }
+    if (seen != upright) {
+        reader.setClipRect(clip);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return failed(Reason::Damaged);
+    }
+    if (image.size() != seen) {
+        image = image.copy(QRect(QPoint(0, 0), seen));
+    }
+    return {std::move(image), upright, std::nullopt};
+}
+
 } // namespace
+
+std::optional<Refusal> sizeRefusal(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0) {
+        return Refusal{Reason::SizeUnreadable, {}};
+    }
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+        return Refusal{Reason::HugePicture, {QString::number(width), QString::number(height)}};
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> workRefusal(qint64 decodedBytes)
+{
+    if (decodedBytes > kMaxDecodedBytes) {
+        return Refusal{Reason::TooMuchToDecode, {megabytes(decodedBytes), megabytes(kMaxDecodedBytes)}};
+    }
+    return std::nullopt;
+}
 
 PictureRead decodePicture(QByteArray bytes, QSize visible)
 {
@@ -114,65 +148,24 @@ PictureRead decodePicture(QByteArray bytes, QSize visible)
     if (format.refusal) {
         return {{}, {}, std::move(format.refusal)};
     }
-    if (format.name == "jpeg") {
-        const JpegLayout layout =
-            readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        if (std::optional<Refusal> refusal = jpegRefusal(layout)) {
-            return {{}, {}, std::move(refusal)};
-        }
-        if (layout.unreadBytes > 0) {
-            bytes.truncate(
-                static_cast<qsizetype>(dropUnreadSegments(bytes.data(), static_cast<std::size_t>(bytes.size()))));
-        }
+    if (format.name == "png") {
+        return readPng(bytes, visible);
     }
-
-    const DecoderMessages messages; // from the header on
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The format is the one its first bytes say, whatever the file's name;
-    // Qt is asked for that format alone, so no other plug-in is tried or loaded.
-    QImageReader reader(&buffer, format.name);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) {
-        return failed(Reason::NotAPicture);
+    if (format.name == "gif") {
+        return readGif(bytes, visible);
     }
-    // The size comes from the header; a huge picture is refused before any
-    // memory is set aside for it.
-    const QSize stored = reader.size();
-    if (!stored.isValid()) {
-        return failed(Reason::SizeUnreadable);
+    if (format.name == "bmp") {
+        return readBmp(bytes, visible);
     }
-    const qint64 pixels = static_cast<qint64>(stored.width()) * stored.height();
-    if (pixels > kMaxPixels) {
-        return failed(Reason::HugePicture, {QString::number(stored.width()), QString::number(stored.height())});
+    const JpegLayout layout =
+        readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (std::optional<Refusal> refusal = jpegRefusal(layout)) {
+        return {{}, {}, std::move(refusal)};
     }
-    const QImageIOHandler::Transformations turn = reader.transformation();
-    const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    const QSize seen = upright.boundedTo(visible);
-    if (reader.supportsOption(QImageIOHandler::ClipRect)) {
-        if (seen != upright) {
-            reader.setClipRect(storedRect(stored, turn, seen));
-        }
-    } else if (pixels > kMaxWholePixels) {
-        return failed(Reason::TooLargeToDecodeWhole, {QString::number(stored.width()), QString::number(stored.height()),
-                                                      frenchDecimal(static_cast<double>(kMaxWholePixels) / 1e6)});
-    }
-
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return failed(Reason::Damaged);
-    }
-    // The JPEG decoder fills what a cut-off file lacks with grey and warns of a
-    // "premature end" (of the file, or of a data segment). Other warnings, such
-    // as stray bytes between segments, leave a whole picture and are let pass.
-    if (messages.contains(QLatin1String("premature end"))) {
-        return failed(Reason::Truncated);
-    }
-    if (image.size() != seen) {
-        image = image.copy(QRect(QPoint(0, 0), seen)); // a format read whole: only what can be seen is kept
-    }
-    return {std::move(image), upright, std::nullopt};
+    // The decoder is handed the picture's own markers alone, so that what it
+    // would warn of and step over is not there.
+    bytes.truncate(static_cast<qsizetype>(keepDecodedBytes(bytes.data(), static_cast<std::size_t>(bytes.size()))));
+    return readJpeg(std::move(bytes), layout, visible);
 }
 
 PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible)

@@ -28,11 +28,25 @@ namespace picture_limits {
 // takes 4 to 8 MB. The whole file is read into fresh memory, at about 3 ms a
 // megabyte here: five such files stay within a fifth of a second.
 inline constexpr qint64 kMaxFileBytes = 8LL * 1024 * 1024;
-// A picture is refused beyond this many pixels (taken from its header).
+// A picture is refused beyond this many pixels (taken from its header), and
+// beyond this many on a side (JPEG's own limit).
 inline constexpr qint64 kMaxPixels = 32LL * 1024 * 1024;
-// Formats the decoder cannot read in part (all but JPEG) are decoded whole:
-// up to this many pixels, five pictures decode within a fifth of a second here.
-inline constexpr qint64 kMaxWholePixels = 2'500'000;
+inline constexpr int kMaxSide = 65535;
+// The work of decoding, in bytes the decoders must produce, every stage
+// counted: for a JPEG, its rows down to the last one seen, all columns, a byte
+// a component; for a PNG, its rows inflated (with a filter byte each, and
+// every pass when interlaced) once to check their size and once to decode
+// them, then the rows decoded as 32-bit pixels (all of them when interlaced,
+// else down to the last one seen); for a GIF, its frame's pixels and the part
+// of its screen that is seen, as 32-bit pixels; for a BMP, its pixels as they
+// are decoded (a byte for a palette's, four otherwise). Each of these takes
+// about 1 to 3 ns a byte here: five pictures at the bound stay within a fifth
+// of a second of processor time, and a photo 4000 pixels wide shows its top
+// 2000 rows.
+inline constexpr qint64 kMaxDecodedBytes = 24LL * 1024 * 1024;
+// giflib makes a GIF frame's pixels one at a time through its code table, at
+// about 10 ns each here: each counts as this many bytes.
+inline constexpr qint64 kGifPixelWork = 8;
 // A progressive JPEG is decoded scan by scan over its whole picture, seen or
 // not: scans times 8 x 8 blocks, at about 40 ns each here, bounds its time.
 inline constexpr qint64 kMaxProgressiveWork = 1'200'000;
@@ -46,6 +60,12 @@ inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
 inline constexpr qint64 kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 } // namespace picture_limits
+
+// Why a picture of this size (from its header) is refused; nothing when it is not.
+[[nodiscard]] std::optional<Refusal> sizeRefusal(qint64 width, qint64 height);
+// Why a picture whose decoder must produce this many bytes is refused; nothing
+// when it is within kMaxDecodedBytes.
+[[nodiscard]] std::optional<Refusal> workRefusal(qint64 decodedBytes);
 
 // Decodes a picture file's bytes. Only its top-left part of the given size (in
 // the picture's pixels, upright) is decoded where the format allows it: that

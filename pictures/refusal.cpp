@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cerrno>
+
 #include "pictures/picture_format.h"
 
 namespace {
@@ -42,9 +44,8 @@ QString textOf(Reason reason)
                readFormatNames() + QLatin1Char(')');
     case Reason::SizeUnreadable: return QStringLiteral("la taille de l'image est illisible");
     case Reason::HugePicture: return QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)");
-    case Reason::TooLargeToDecodeWhole:
-        return QStringLiteral("l'image est trop grande pour son format (%1 × %2 pixels ; au plus %3 millions de "
-                              "pixels, sauf en JPEG)");
+    case Reason::TooMuchToDecode:
+        return QStringLiteral("l'image serait trop longue à décoder (%1 Mo de pixels à produire ; au plus %2 Mo)");
     case Reason::TooManyScans:
         return QStringLiteral("l'image JPEG est faite de trop de passes (%1 ; au plus %2) et serait trop longue à "
                               "décoder");
@@ -55,6 +56,16 @@ QString textOf(Reason reason)
         return QStringLiteral("l'image JPEG progressive est trop lourde à décoder (%1 × %2 pixels en %3 passes)");
     case Reason::TooMuchMemory:
         return QStringLiteral("l'image demanderait trop de mémoire pour être décodée (%1 Mo ; au plus %2 Mo)");
+    case Reason::JpegLossless:
+        return QStringLiteral("l'image est une image JPEG sans perte, un codage que le programme ne lit pas");
+    case Reason::JpegHierarchical:
+        return QStringLiteral("l'image est une image JPEG hiérarchique, un codage que le programme ne lit pas");
+    case Reason::JpegPrecision:
+        return QStringLiteral("l'image JPEG est codée sur %1 bits par composante ; le programme ne lit que 8 bits");
+    case Reason::BmpCompressedAs:
+        return QStringLiteral("le fichier BMP renferme une image compressée en %1, ce que le programme ne lit pas");
+    case Reason::BmpCompression:
+        return QStringLiteral("le fichier BMP est compressé d'une façon inconnue (méthode %1)");
     case Reason::Damaged: return QStringLiteral("l'image est endommagée et ne peut pas être décodée");
     case Reason::Truncated: return QStringLiteral("l'image est incomplète : le fichier est tronqué");
     }
@@ -70,6 +81,29 @@ QString Refusal::text() const
         text = text.arg(figure);
     }
     return text;
+}
+
+QString systemError(int error)
+{
+    switch (error) {
+    case EIO: return QStringLiteral("erreur d'entrée-sortie");
+    case EACCES:
+    case EPERM: return QStringLiteral("permission refusée");
+    case ENOENT: return QStringLiteral("fichier introuvable");
+    case ENOMEM: return QStringLiteral("mémoire insuffisante");
+    case EISDIR: return QStringLiteral("c'est un dossier");
+    case EINVAL: return QStringLiteral("opération impossible sur ce fichier");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("périphérique absent");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+    case ESTALE: return QStringLiteral("fichier réseau qui n'est plus valable");
+    case EOVERFLOW:
+    case EFBIG: return QStringLiteral("fichier trop grand");
+    case ETIMEDOUT: return QStringLiteral("délai dépassé");
+    case EAGAIN: return QStringLiteral("fichier momentanément indisponible");
+    default: return QStringLiteral("erreur du système n° %1 : %2").arg(error).arg(qt_error_string(error));
+    }
 }
 
 QString frenchDecimal(double value)

@@ -30,12 +30,17 @@ enum class Reason {
     Compressed,
     OtherFormat, // the format
     SizeUnreadable,
-    HugePicture,           // width, height
-    TooLargeToDecodeWhole, // width, height, limit in millions of pixels
-    TooManyScans,          // scans, limit
-    TooMuchMetadata,       // size, limit
-    ProgressiveTooHeavy,   // width, height, scans
-    TooMuchMemory,         // memory needed, limit
+    HugePicture,         // width, height
+    TooMuchToDecode,     // megabytes of pixels the decoder makes, limit
+    TooManyScans,        // scans, limit
+    TooMuchMetadata,     // size, limit
+    ProgressiveTooHeavy, // width, height, scans
+    TooMuchMemory,       // memory needed, limit
+    JpegLossless,
+    JpegHierarchical,
+    JpegPrecision,   // bits a sample
+    BmpCompressedAs, // the format inside
+    BmpCompression,  // the compression's number
     Damaged,
     Truncated,
 };
@@ -47,6 +52,11 @@ struct Refusal {
     // The reason in French, figures filled in, to follow "n'a pas pu être lue … (".
     [[nodiscard]] QString text() const;
 };
+
+// A system error (an errno value) in French, whatever the locale; for an
+// error without French words of the program's own, its number and the
+// system's text.
+[[nodiscard]] QString systemError(int error);
 
 // "2,5": a figure as French writes it, with one decimal.
 [[nodiscard]] QString frenchDecimal(double value);

@@ -48,7 +48,9 @@ QByteArray mutate(QByteArray bytes, std::mt19937& random)
             const qsizetype at = pick(bytes.size() - 1);
             const char value = (random() % 2) != 0 ? '\xFF' : '\0';
             bytes[at] = value;
-            bytes[at + 1] = value;
+            if (at + 1 < bytes.size()) { // a file already cut to one byte
+                bytes[at + 1] = value;
+            }
             break;
         }
         case 2: bytes.truncate(pick(bytes.size())); break;
@@ -86,6 +88,11 @@ void PictureFuzzTest::mutatedPicturesAreShownOrRefusedWithAReason()
         hostile::withPadding(hostile::encode(card), 3000, 0xFE),
         png(card),
         png(card.convertToFormat(QImage::Format_Indexed8)),
+        hostile::png({150, 250, 16, 6, true}),
+        hostile::gifFile({150, 250}, {120, 200}, hostile::gifCodes(120 * 200), true, 2),
+        hostile::bmpFile(150, -250, 24, 0, {}, hostile::bmpRows(150, 250, true)),
+        hostile::bmpFile(4, 3, 8, 1, hostile::rlePalette(),
+                         QByteArray("\x04\x01\0\0\0\x03\x01\x02\x01\0\0\x02\x01\0\x02\x02\0\0\0\x01", 20)),
     };
     std::mt19937 random(20261213);
     const QSize visible(800, 600);

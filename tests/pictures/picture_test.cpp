@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,8 @@ private slots:
     void photosAreShownUpright_data();
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
+    void cutJpegIsRefusedWhateverIsLogged_data();
+    void cutJpegIsRefusedWhateverIsLogged();
 };
 
 namespace {
@@ -104,8 +107,9 @@ QStringList loadedImagePlugins()
 } // namespace
 
 // Asking Qt which decoder reads a file loads every image plug-in installed
-// (SVG, PDF, TIFF and the others, where installed). A card file is read by
-// the plug-in of its format alone, and a refused format loads none. (Writing
+// (SVG, PDF, TIFF and the others, where installed). A JPEG card is read by
+// the JPEG plug-in alone; GIF, PNG and BMP by their own readers, and a refused
+// format loads none. (Writing
 // a picture with Qt loads them all: this runs first, on files written
 // without Qt's image writers.)
 void PictureTest::onlyThePluginOfTheCardsFormatIsLoaded()
@@ -117,7 +121,7 @@ void PictureTest::onlyThePluginOfTheCardsFormatIsLoaded()
           QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), hostile::tga(2, 2)}) {
         Q_UNUSED(decodePicture(bytes, {100, 100}));
     }
-    QCOMPARE(loadedImagePlugins(), (QStringList{"libqgif.so", "libqjpeg.so"}));
+    QCOMPARE(loadedImagePlugins(), QStringList{"libqjpeg.so"});
 }
 
 void PictureTest::formatIsToldFromTheFirstBytes_data()
@@ -221,6 +225,12 @@ void PictureTest::jpegLayout_data()
                                 << qint64(0);
     QTest::newRow("start only") << QByteArray("\xFF\xD8\xFF\xD9", 4) << false << false << QSize() << 0 << qint64(0)
                                 << qint64(0);
+    // Stepped over, as the decoder does: the walk goes on to the comments and scans after them.
+    const qsizetype tables = baseline.indexOf(QByteArray("\xFF\xDB", 2));
+    QTest::newRow("stray bytes before a marker")
+        << hostile::withPadding(baseline.left(tables) + QByteArray("\0\x01\xFF\0", 4) + baseline.mid(tables), 1000,
+                                0xFE)
+        << true << false << QSize(150, 250) << 1 << qint64(1002) << qint64(0);
 }
 
 void PictureTest::jpegLayout()
@@ -311,6 +321,29 @@ void PictureTest::progressiveWithinTheLimitsIsShown()
     const PictureRead read = readFile(write(bytes), {800, 600});
     QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.image.size(), QSize(160, 160));
+}
+
+void PictureTest::cutJpegIsRefusedWhateverIsLogged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = hostile::encode(hostile::pattern({300, 300}), false, 95);
+    QTest::newRow("cut in its scan") << whole.left(whole.size() / 2);
+    QTest::newRow("without its end marker") << whole.left(whole.size() - 2);
+    QTest::newRow("cut after a stray byte")
+        << whole.left(2) + hostile::segment(0xFE, "x") + QByteArray("\x01", 1) + whole.mid(2, whole.size() / 2);
+}
+
+// Users quiet Qt with this setting; a cut file is told from its markers, not
+// from what the decoder logs.
+void PictureTest::cutJpegIsRefusedWhateverIsLogged()
+{
+    QFETCH(QByteArray, bytes);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false")); // as QT_LOGGING_RULES sets them
+    const PictureRead read = decodePicture(bytes, {800, 600});
+    QLoggingCategory::setFilterRules({});
+    QVERIFY(read.image.isNull());
+    QVERIFY(read.refusal.has_value());
+    QCOMPARE(read.refusal->reason, Reason::Truncated);
 }
 
 QTEST_MAIN(PictureTest)

@@ -14,6 +14,10 @@
 #include <QProcess>
 #include <QSize>
 
+#include <array>
+
+#include <zlib.h>
+
 namespace hostile {
 
 // A picture with smooth colour areas and a grid, so that a part read alone can
@@ -219,6 +223,244 @@ inline QByteArray tga(int width, int height)
     header[15] = static_cast<char>(height >> 8);
     header[16] = 24;
     return header + QByteArray(static_cast<qsizetype>(width) * height * 3, '\x40');
+}
+
+// PNG, GIF and BMP files built byte by byte, to reach what Qt's writers never write.
+
+inline void appendBig32(QByteArray& bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.append(static_cast<char>((value >> shift) & 0xFFU));
+    }
+}
+
+inline void appendLittle(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFFU));
+    }
+}
+
+// A PNG chunk with its checksum (or a wrong one).
+inline QByteArray pngChunk(const char* type, const QByteArray& data, bool rightChecksum = true)
+{
+    QByteArray chunk;
+    appendBig32(chunk, static_cast<quint32>(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+    appendBig32(chunk, rightChecksum ? static_cast<quint32>(crc) : static_cast<quint32>(crc) ^ 1U);
+    chunk.insert(4, body);
+    return chunk;
+}
+
+// zlib data of `bytes` followed by `zeros` zero bytes, compressed as it goes.
+inline QByteArray zlibStream(const QByteArray& bytes, qint64 zeros = 0)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray out;
+    std::array<Bytef, 64 * 1024> buffer{};
+    const QByteArray zeroBlock(1024 * 1024, '\0');
+    const auto feed = [&](const QByteArray& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = static_cast<uInt>(in.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = buffer.size();
+            deflate(&stream, flush);
+            out.append(reinterpret_cast<const char*>(buffer.data()),
+                       static_cast<qsizetype>(buffer.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(bytes, Z_NO_FLUSH);
+    for (; zeros > 0; zeros -= zeroBlock.size()) {
+        feed(zeroBlock.left(static_cast<qsizetype>(std::min<qint64>(zeros, zeroBlock.size()))), Z_NO_FLUSH);
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+struct PngHeader {
+    int width;
+    int height;
+    int depth = 8;
+    int colourType = 2; // RGB
+    bool interlaced = false;
+};
+
+// The unfiltered rows (each with filter byte 0) of a PNG picture, passes one
+// after the other when interlaced; sample bytes from a gradient.
+inline QByteArray pngRows(const PngHeader& h)
+{
+    static const std::array<int, 5> kChannels{1, 0, 3, 1, 2};
+    const int channels = h.colourType == 6 ? 4 : kChannels[static_cast<std::size_t>(h.colourType)];
+    const auto rows = [&](int columns, int count, QByteArray& out) {
+        const qint64 bytes = (static_cast<qint64>(columns) * channels * h.depth + 7) / 8;
+        for (int y = 0; y < count; ++y) {
+            out.append('\0');
+            for (qint64 x = 0; x < bytes; ++x) {
+                out.append(static_cast<char>((x * 7 + y * 13) & 0xFF));
+            }
+        }
+    };
+    QByteArray out;
+    if (!h.interlaced) {
+        rows(h.width, h.height, out);
+        return out;
+    }
+    constexpr std::array<int, 7> kX0{0, 4, 0, 2, 0, 1, 0};
+    constexpr std::array<int, 7> kDx{8, 8, 4, 4, 2, 2, 1};
+    constexpr std::array<int, 7> kY0{0, 0, 4, 0, 2, 0, 1};
+    constexpr std::array<int, 7> kDy{8, 8, 8, 4, 4, 2, 2};
+    for (std::size_t p = 0; p < 7; ++p) {
+        const int columns = (h.width - kX0[p] + kDx[p] - 1) / kDx[p];
+        const int count = (h.height - kY0[p] + kDy[p] - 1) / kDy[p];
+        if (columns > 0 && count > 0) {
+            rows(columns, count, out);
+        }
+    }
+    return out;
+}
+
+// A PNG file: its header, the given chunks before the data, then the data.
+inline QByteArray pngFile(const PngHeader& h, const QByteArray& zlibData, const QByteArray& before = {},
+                          bool end = true)
+{
+    QByteArray ihdr;
+    appendBig32(ihdr, static_cast<quint32>(h.width));
+    appendBig32(ihdr, static_cast<quint32>(h.height));
+    ihdr.append(static_cast<char>(h.depth));
+    ihdr.append(static_cast<char>(h.colourType));
+    ihdr.append('\0');
+    ihdr.append('\0');
+    ihdr.append(static_cast<char>(h.interlaced ? 1 : 0));
+    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", ihdr) + before;
+    for (qsizetype at = 0; at < zlibData.size(); at += 65536) {
+        png += pngChunk("IDAT", zlibData.mid(at, 65536));
+    }
+    return end ? png + pngChunk("IEND", {}) : png;
+}
+
+inline QByteArray png(const PngHeader& h)
+{
+    return pngFile(h, zlibStream(pngRows(h)));
+}
+
+// A compressed text chunk (zTXt) that inflates to this many bytes.
+inline QByteArray compressedText(qint64 inflated)
+{
+    return pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zlibStream({}, inflated));
+}
+
+// GIF: data of a picture of 8-bit indices, as LZW codes that each stand for
+// one pixel (a clear code every 250 keeps them 9 bits long), in sub-blocks;
+// `after` more pixel codes follow the picture's last one, then the end code.
+inline QByteArray gifCodes(int pixels, qint64 after = 0, int index = 1)
+{
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](quint32 value) {
+        bits |= value << count;
+        count += 9;
+        while (count >= 8) {
+            data.append(static_cast<char>(bits & 0xFFU));
+            bits >>= 8U;
+            count -= 8;
+        }
+    };
+    constexpr quint32 kClear = 256;
+    constexpr quint32 kEnd = 257;
+    const qint64 total = pixels + after;
+    for (qint64 i = 0; i < total; ++i) {
+        if (i % 250 == 0) {
+            code(kClear);
+        }
+        code(static_cast<quint32>(index));
+    }
+    code(kEnd);
+    if (count > 0) {
+        data.append(static_cast<char>(bits & 0xFFU));
+    }
+    QByteArray blocks(1, '\x08'); // the minimum code size
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        blocks.append(static_cast<char>(block.size()));
+        blocks += block;
+    }
+    return blocks + QByteArray(1, '\0');
+}
+
+// A GIF file of a screen of the given size with one frame (or two) of one colour
+// at (0, 0); the picture's data as gifCodes makes it.
+inline QByteArray gifFile(QSize screen, QSize frame, const QByteArray& codes, bool interlaced = false, int frames = 1)
+{
+    QByteArray gif("GIF89a");
+    appendLittle(gif, static_cast<quint32>(screen.width()), 2);
+    appendLittle(gif, static_cast<quint32>(screen.height()), 2);
+    gif += QByteArray("\xF7\0\0", 3); // a global colour map of 256 entries
+    for (int i = 0; i < 256; ++i) {
+        gif += i == 1 ? QByteArray("\xC0\x30\x40", 3) : i == 2 ? QByteArray("\x20\x40\xC0", 3) : QByteArray(3, '\0');
+    }
+    for (int f = 0; f < frames; ++f) {
+        gif += QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8); // a delay, no transparency
+        gif += ',';
+        appendLittle(gif, 0, 4);
+        appendLittle(gif, static_cast<quint32>(frame.width()), 2);
+        appendLittle(gif, static_cast<quint32>(frame.height()), 2);
+        gif += static_cast<char>(interlaced ? 0x40 : 0x00);
+        gif += f == 0 ? codes : gifCodes(frame.width() * frame.height(), 0, 2);
+    }
+    return gif + ";";
+}
+
+// BMP: the file and information headers (40 bytes) of a picture whose pixel
+// data follows at once, then `pixels`.
+inline QByteArray bmpFile(int width, int height, int bitsPerPixel, quint32 compression, const QByteArray& palette,
+                          const QByteArray& pixels)
+{
+    QByteArray bmp("BM");
+    const quint32 offset = 14 + 40 + static_cast<quint32>(palette.size());
+    appendLittle(bmp, offset + static_cast<quint32>(pixels.size()), 4);
+    appendLittle(bmp, 0, 4);
+    appendLittle(bmp, offset, 4);
+    appendLittle(bmp, 40, 4);
+    appendLittle(bmp, static_cast<quint32>(width), 4);
+    appendLittle(bmp, static_cast<quint32>(height), 4); // negative: top-down
+    appendLittle(bmp, 1, 2);
+    appendLittle(bmp, static_cast<quint32>(bitsPerPixel), 2);
+    appendLittle(bmp, compression, 4);
+    appendLittle(bmp, static_cast<quint32>(pixels.size()), 4);
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, static_cast<quint32>(palette.size() / 4), 4);
+    appendLittle(bmp, 0, 4);
+    return bmp + palette + pixels;
+}
+
+// 24-bit rows, each padded to 4 bytes: the top rows red, the bottom ones blue,
+// in the order given (top first when topDown).
+inline QByteArray bmpRows(int width, int height, bool topDown)
+{
+    const qsizetype stride = (static_cast<qsizetype>(width) * 3 + 3) / 4 * 4;
+    QByteArray rows;
+    for (int i = 0; i < height; ++i) {
+        const int y = topDown ? i : height - 1 - i;
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<char>(y < height / 2 ? 0x20 : 0xC0);     // blue
+            row[x * 3 + 2] = static_cast<char>(y < height / 2 ? 0xC0 : 0x20); // red
+        }
+        rows += row;
+    }
+    return rows;
+}
+
+// An RLE8 picture's palette: index 0 black, 1 red, 2 blue.
+inline QByteArray rlePalette()
+{
+    return QByteArray("\0\0\0\0\x40\x30\xC0\0\xC0\x40\x20\0", 12);
 }
 
 } // namespace hostile

@@ -65,6 +65,26 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 using Spoil = std::function<void(const QString& path)>;
 
+// The JPEG with a byte where a marker should be, before its quantisation tables.
+QByteArray withStrayByte(const QByteArray& jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    return jpeg.left(at) + QByteArray("\0", 1) + jpeg.mid(at);
+}
+
+// The JPEG with its frame header's marker changed.
+QByteArray withFrameMarker(QByteArray jpeg, unsigned char marker)
+{
+    jpeg[jpeg.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = static_cast<char>(marker);
+    return jpeg;
+}
+
+// The work of decoding a PNG down to the given row, as the reader counts it.
+qint64 pngWork(const hostile::PngHeader& header, int rows)
+{
+    return 2 * hostile::pngRows(header).size() + static_cast<qint64>(header.width) * rows * 4;
+}
+
 // A socket bound at path; it stays there when the descriptor is closed.
 void bindSocket(const QString& path)
 {
@@ -82,6 +102,7 @@ void bindSocket(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(Spoil)
+Q_DECLARE_METATYPE(QList<QPoint>)
 Q_DECLARE_METATYPE(Reason)
 
 class BadPicturesTest : public QObject {
@@ -90,6 +111,8 @@ class BadPicturesTest : public QObject {
 private slots:
     void drawStopsAndRecovers_data();
     void drawStopsAndRecovers();
+    void legalFilesAreShown_data();
+    void legalFilesAreShown();
     void otherPictureFormatsUnderTheJpgNameAreShown_data();
     void otherPictureFormatsUnderTheJpgNameAreShown();
     void folderWithBlanksAndAccents();
@@ -167,7 +190,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("link to the program's own memory") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), p)); // says it is empty; reading it fails
-    }) << Reason::ReadFailed << QStringList{qt_error_string(EIO)};
+    }) << Reason::ReadFailed << QStringList{QStringLiteral("erreur d'entrée-sortie")};
     QTest::newRow("link to itself") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QFile::link(QFileInfo(p).fileName(), p));
@@ -209,11 +232,72 @@ void BadPicturesTest::drawStopsAndRecovers_data()
                                 << Reason::OtherFormat << QStringList{"TIFF"};
     QTest::newRow("TGA of 1400 x 1400") << Spoil([](const QString& p) { writeBytes(p, hostile::tga(1400, 1400)); })
                                         << Reason::NotAPicture << QStringList{};
-    QTest::newRow("PNG of 1600 x 1600") << Spoil([](const QString& p) {
-        QImage picture(1600, 1600, QImage::Format_Grayscale8);
-        picture.fill(0);
-        QVERIFY(picture.save(p, "PNG"));
-    }) << Reason::TooLargeToDecodeWhole << QStringList{"1600", "1600", "2,5"};
+    // Files made to overwhelm the decoders of the formats that are read.
+    QTest::newRow("PNG, 16-bit RGBA interlaced, 1581 x 1581") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::png({1581, 1581, 16, 6, true}));
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(pngWork({1581, 1581, 16, 6, true}, 1581)), "24,0"};
+    QTest::newRow("PNG whose data goes on past its last row") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250}), 64LL << 20)));
+    }) << Reason::Damaged << QStringList{};
+    QTest::newRow("PNG whose data ends before its last row") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 200}))));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("PNG cut in its data") << Spoil([](const QString& p) {
+        const QByteArray whole = hostile::png({150, 250});
+        writeBytes(p, whole.left(whole.size() / 2));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("PNG without its end") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250})), {}, false));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("GIF cut in its frame") << Spoil([](const QString& p) {
+        const QByteArray whole = hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250));
+        writeBytes(p, whole.left(whole.size() / 2));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("GIF whose frame's data ends before its last pixel") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 100)));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("GIF frame of 2000 x 2000") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gifFile({150, 250}, {2000, 2000}, hostile::gifCodes(100)));
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(2000LL * 2000 * 8 + 150 * 250 * 4), "24,0"};
+    QTest::newRow("BMP carrying a JPEG") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::bmpFile(150, 250, 0, 4, {}, jpegBytes({150, 250}, false)));
+    }) << Reason::BmpCompressedAs << QStringList{"JPEG"};
+    QTest::newRow("BMP carrying a PNG") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::bmpFile(150, 250, 0, 5, {}, hostile::png({150, 250})));
+    }) << Reason::BmpCompressedAs << QStringList{"PNG"};
+    QTest::newRow("BMP whose pixels are fewer than its header says") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::bmpFile(150, 250, 24, 0, {}, hostile::bmpRows(150, 200, false)));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("BMP whose RLE data ends at once") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\0\x01", 2)));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("BMP whose RLE data is cut") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\x96\x01\0\0\x96\x01", 6)));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("JPEG of 3001 scans after a stray byte") << Spoil([](const QString& p) {
+        writeBytes(p, withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001)));
+    }) << Reason::TooManyScans << QStringList{"3001", "256"};
+    QTest::newRow("JPEG with 4 MB of comments after a stray byte") << Spoil([](const QString& p) {
+        writeBytes(p, withStrayByte(hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE)));
+    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
+    QTest::newRow("JPEG cut after a stray byte") << Spoil([](const QString& p) {
+        const QByteArray whole = withStrayByte(jpegBytes({150, 250}, true));
+        writeBytes(p, whole.left(whole.size() / 2));
+    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("JPEG of 3000 x 3000 upside down") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::withOrientation(hostile::encode(hostile::pattern({3000, 3000}), false, 70), 3));
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(3000LL * 3000 * 3), "24,0"};
+    QTest::newRow("lossless JPEG") << Spoil([](const QString& p) {
+        writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC3));
+    }) << Reason::JpegLossless << QStringList{};
+    QTest::newRow("hierarchical JPEG") << Spoil([](const QString& p) {
+        writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC5));
+    }) << Reason::JpegHierarchical << QStringList{};
+    QTest::newRow("12-bit JPEG") << Spoil([](const QString& p) {
+        QByteArray bytes = withFrameMarker(jpegBytes({150, 250}, false), 0xC1);
+        bytes[bytes.indexOf(QByteArray("\xFF\xC1", 2)) + 4] = 12; // the precision, after the length
+        writeBytes(p, bytes);
+    }) << Reason::JpegPrecision << QStringList{"12"};
 }
 
 void BadPicturesTest::drawStopsAndRecovers()
@@ -273,6 +357,120 @@ void BadPicturesTest::drawStopsAndRecovers()
     const long held = processMemoryKiB("VmRSS:") - before;
     QVERIFY2(held < 8L * 1024 || !kResidentMemoryIsMeaningful,
              qPrintable(QStringLiteral("%1 KiB still held after a good draw").arg(held)));
+}
+
+void BadPicturesTest::legalFilesAreShown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    // Pixels with the colour they must have, and where nothing is drawn (transparent).
+    QTest::addColumn<QList<QPoint>>("at");
+    QTest::addColumn<QList<QRgb>>("colours");
+
+    const QByteArray rows = hostile::pngRows({150, 250});
+    const QByteArray data = hostile::zlibStream(rows);
+    // Row y of pngRows holds bytes (7 x + 13 y) & 255, x counting bytes.
+    const auto rgb = [](int x, int y) {
+        const auto sample = [&](int c) { return (7 * (3 * x + c) + 13 * y) & 0xFF; };
+        return qRgb(sample(0), sample(1), sample(2));
+    };
+    const QList<QPoint> corners{{0, 0}, {149, 0}, {0, 249}, {149, 249}};
+    const QList<QRgb> pngCorners{rgb(0, 0), rgb(149, 0), rgb(0, 249), rgb(149, 249)};
+    QTest::newRow("PNG with compressed texts of 8 MB each")
+        << hostile::pngFile({150, 250}, data, hostile::compressedText(8LL << 20) + hostile::compressedText(8LL << 20))
+        << QSize(150, 250) << corners << pngCorners;
+    {
+        QByteArray chunks;
+        for (int i = 0; i < 20000; ++i) {
+            chunks += hostile::pngChunk("tEXt", {}, false);
+        }
+        QTest::newRow("PNG with 20,000 chunks of wrong checksums")
+            << hostile::pngFile({150, 250}, data, chunks) << QSize(150, 250) << corners << pngCorners;
+    }
+    {
+        // Its first frame is the picture; the second, in fdAT chunks, is not drawn.
+        QByteArray animation = hostile::pngChunk("acTL", QByteArray("\0\0\0\x02\0\0\0\0", 8));
+        animation += hostile::pngChunk("fcTL", QByteArray(26, '\0'));
+        QByteArray png = hostile::pngFile({150, 250}, data, animation);
+        png.insert(png.size() - 12,
+                   hostile::pngChunk("fdAT", QByteArray("\0\0\0\x01", 4) +
+                                                 hostile::zlibStream(QByteArray(rows.size(), '\x7F'))));
+        QTest::newRow("animated PNG") << png << QSize(150, 250) << corners << pngCorners;
+    }
+    QTest::newRow("interlaced 16-bit PNG")
+        << hostile::png({150, 250, 16, 6, true}) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
+    const QRgb red = qRgb(0xC0, 0x30, 0x40);
+    const QRgb blue = qRgb(0x20, 0x40, 0xC0);
+    QTest::newRow("GIF whose screen is 8192 x 4096")
+        << hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)) << QSize(8192, 4096)
+        << QList<QPoint>{{0, 0}, {149, 249}, {150, 0}, {0, 250}} << QList<QRgb>{red, red, 0, 0};
+    QTest::newRow("GIF whose data goes on after its last pixel")
+        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 300000)) << QSize(150, 250) << corners
+        << QList<QRgb>{red, red, red, red};
+    QTest::newRow("animated GIF, its first frame")
+        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250), false, 3) << QSize(150, 250)
+        << corners << QList<QRgb>{red, red, red, red};
+    QTest::newRow("interlaced GIF") << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250), true)
+                                    << QSize(150, 250) << corners << QList<QRgb>{red, red, red, red};
+    // bmpRows: the top half red, the bottom half blue, whichever way the rows are stored.
+    const QRgb bmpRed = qRgb(0xC0, 0, 0x20);
+    const QRgb bmpBlue = qRgb(0x20, 0, 0xC0);
+    for (const bool topDown : {false, true}) {
+        QTest::addRow("BMP stored %s", topDown ? "top-down" : "bottom-up")
+            << hostile::bmpFile(150, topDown ? -250 : 250, 24, 0, {}, hostile::bmpRows(150, 250, topDown))
+            << QSize(150, 250) << corners << QList<QRgb>{bmpRed, bmpRed, bmpBlue, bmpBlue};
+    }
+    {
+        // RLE8: 100,000 moves of nothing, then the bottom row red and a move over
+        // two rows, which leaves them the palette's first colour; the rest blue.
+        QByteArray rle;
+        for (int i = 0; i < 100000; ++i) {
+            rle += QByteArray("\0\x02\0\0", 4);
+        }
+        rle += QByteArray("\x96\x01\0\0\0\x02\0\x02", 8);
+        for (int y = 3; y < 250; ++y) {
+            rle += QByteArray("\x96\x02\0\0", 4);
+        }
+        QTest::newRow("RLE8 BMP with moves")
+            << hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), rle + QByteArray("\0\x01", 2)) << QSize(150, 250)
+            << QList<QPoint>{{0, 249}, {149, 248}, {0, 247}, {0, 0}}
+            << QList<QRgb>{red, qRgb(0, 0, 0), qRgb(0, 0, 0), blue};
+    }
+    QTest::newRow("JPEG with a stray byte")
+        << withStrayByte(jpegBytes({150, 250}, false)) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
+}
+
+void BadPicturesTest::legalFilesAreShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, at);
+    QFETCH(QList<QRgb>, colours);
+
+    FixtureDeck deck;
+    writeBytes(deck.path(kBadCard), bytes);
+    Window w(deck, {3, kBadCard});
+    QVERIFY(resetPeakMemory());
+    const long before = processMemoryKiB("VmRSS:");
+    w.click("Command2");
+    const long peak = processMemoryKiB("VmHWM:") - before;
+    QVERIFY2(w.answer().startsWith(QStringLiteral("Ceci est ce qui est pour")), qPrintable(w.answer()));
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QCOMPARE(w.find("Image2")->size(), size);
+    QVERIFY2(peak < 48L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
+
+    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {1000, 1000});
+    QVERIFY(!read.refusal);
+    QCOMPARE(read.size, size);
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        const QRgb pixel = read.image.pixel(at[i]);
+        QVERIFY2(colours[i] == 0 ? qAlpha(pixel) == 0 : pixel == colours[i],
+                 qPrintable(QStringLiteral("at %1,%2: %3, not %4")
+                                .arg(at[i].x())
+                                .arg(at[i].y())
+                                .arg(pixel, 8, 16)
+                                .arg(colours[i], 8, 16)));
+    }
 }
 
 void BadPicturesTest::otherPictureFormatsUnderTheJpgNameAreShown_data()

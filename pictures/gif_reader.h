@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QSize>
+
+#include "pictures/picture.h"
+
+// Reads the first frame of a GIF file with giflib, directly rather than
+// through Qt. The picture is the logical screen with the frame on it; only
+// its part that can be seen is made. The frame's compressed data is decoded
+// to its last pixel and no further: what follows it is skipped block by block
+// to the frame's terminator, without being decoded, and the file's other
+// frames and extensions are never decoded. A frame whose data ends before its
+// last pixel is refused as truncated.
+[[nodiscard]] PictureRead readGif(QByteArrayView bytes, QSize visible);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QSize>
+
+#include "pictures/picture.h"
+
+// Reads a PNG file with libpng, directly rather than through Qt, once its
+// chunks are checked: the file ends with IEND, and its compressed data inflates
+// to exactly the rows its header says (inflated once with zlib to know it).
+// Only the chunks that draw the picture reach libpng (IHDR, PLTE, tRNS, IDAT,
+// IEND): text, colour profiles and the frames of an animated PNG are dropped,
+// so the first frame (the default picture) is shown. Only the rows that can
+// be seen are decoded, unless the picture is interlaced.
+[[nodiscard]] PictureRead readPng(QByteArrayView bytes, QSize visible);
