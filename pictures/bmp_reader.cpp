@@ -81,7 +81,8 @@ std::variant<Layout, Refusal> readLayout(const QByteArray& bytes)
         layout.paletteEntries = layout.headerBytes >= 36 ? little32(bytes, 46) : 0;
     }
     if (layout.compression == kJpeg || layout.compression == kPng) {
-        return Refusal{Reason::BmpCompressedAs, {layout.compression == kJpeg ? "JPEG" : "PNG"}};
+        return Refusal{Reason::BmpCompressedAs,
+                       {layout.compression == kJpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG")}};
     }
     if (layout.compression > kAlphaBitFields) {
         return Refusal{Reason::BmpCompression, {QString::number(layout.compression)}};
