@@ -105,7 +105,7 @@ QRect storedRect(QSize stored, QImageIOHandler::Transformations turn, QSize upri
 
 } // namespace
 
-PictureRead decodePicture(QByteArray bytes, QSize visible)
+PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
 {
     PictureFormat format = pictureFormat(bytes);
     if (format.refusal) {
@@ -146,9 +146,16 @@ PictureRead decodePicture(QByteArray bytes, QSize visible)
     }
     const QImageIOHandler::Transformations turn = reader.transformation();
     const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    const QSize seen = upright.boundedTo(visible);
+    const bool scaled =
+        !fit.within.isEmpty() && (upright.width() > fit.within.width() || upright.height() > fit.within.height());
+    QSize seen = upright.boundedTo(visible);
+    if (scaled) {
+        // The reader scales the picture as stored, before turning it upright.
+        seen = upright.scaled(fit.within, Qt::KeepAspectRatio).expandedTo({1, 1}) * fit.zoom;
+        reader.setScaledSize((turn & QImageIOHandler::TransformationRotate90) ? seen.transposed() : seen);
+    }
     if (reader.supportsOption(QImageIOHandler::ClipRect)) {
-        if (seen != upright) {
+        if (!scaled && seen != upright) {
             reader.setClipRect(storedRect(stored, turn, seen));
         }
     } else if (pixels > kMaxWholePixels) {
@@ -172,11 +179,11 @@ PictureRead decodePicture(QByteArray bytes, QSize visible)
     return {std::move(image), upright, std::nullopt};
 }
 
-PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible)
+PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible, PictureFit fit)
 {
     FileRead file = readCardFile(folder, name, kMaxFileBytes);
     if (file.refusal) {
         return {{}, {}, std::move(file.refusal)};
     }
-    return decodePicture(std::move(file.bytes), visible);
+    return decodePicture(std::move(file.bytes), visible, fit);
 }

@@ -94,7 +94,7 @@ private slots:
     void failedDrawPutsTheStartCaptionBack();
     void folderNamedWithBytesThatAreNotUtf8();
     void replacedFileShowsTheNewPicture();
-    void largePicturesShowTheirVisiblePartAtTheirFullSize();
+    void largePicturesAreScaledDownIntoTheirPlaces();
     void pictureWithSegmentsQtSkipsIsShown();
     void folderBeyondThePathLimit();
 };
@@ -367,15 +367,17 @@ void BadPicturesTest::replacedFileShowsTheNewPicture()
     QCOMPARE(w.cardIn("image1"), 13);
 }
 
-void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
+void BadPicturesTest::largePicturesAreScaledDownIntoTheirPlaces()
 {
     FixtureDeck deck;
-    {
-        const QByteArray photo = hostile::encode(hostile::pattern({4000, 6000}), false, 85);
-        for (int card : {21, 20, 19, 18, 15}) {
-            writeBytes(deck.path(card), photo);
-        }
-    }
+    // Card 21, a photo of 24 megapixels; 20, twice the place's size; 19, a
+    // picture stored lying on its side and turned upright by its EXIF
+    // orientation; 18, one pixel too wide; 15 (the synthesis), a wide one.
+    writeBytes(deck.path(21), hostile::encode(hostile::pattern({4000, 6000}), false, 85));
+    deck.write(20, {300, 500});
+    writeBytes(deck.path(19), hostile::withOrientation(hostile::encode(hostile::pattern({600, 300})), 6));
+    deck.write(18, {151, 250});
+    deck.write(15, {600, 300});
     Window w(deck, {21, 20, 19, 18});
     QVERIFY(resetPeakMemory());
     const long before = processMemoryKiB("VmRSS:");
@@ -383,15 +385,34 @@ void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
     const long peak = processMemoryKiB("VmHWM:") - before;
     qInfo("four-card draw of 4000 x 6000 pictures: peak %ld KiB above the start", peak);
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image3", "image4", "image5"}));
-    for (const char* name : kBoxNames) {
-        auto* box = w.find<QLabel>(name);
-        QCOMPARE(box->size(), QSize(4000, 6000));
-        // Only what the screen can show was decoded: the desktop's size.
-        QCOMPARE(box->pixmap().size(), box->screen()->virtualSize());
+
+    struct Shown {
+        const char* box;
+        QRect place;
+        QSize size; // the picture's aspect, within the place
+        int card;   // 0 where the picture is not one colour
+    };
+    const Shown expected[] = {
+        {"image1", {8, 136, 150, 250}, {150, 225}, 0},  {"Image2", {328, 64, 150, 250}, {150, 250}, 20},
+        {"image3", {168, 8, 150, 250}, {125, 250}, 0},  {"image4", {168, 264, 150, 250}, {150, 248}, 18},
+        {"image5", {552, 48, 150, 250}, {150, 75}, 15},
+    };
+    const QRect text1 = w.find("Text1")->geometry();
+    for (const Shown& shown : expected) {
+        auto* box = w.find<QLabel>(shown.box);
+        QCOMPARE(box->geometry(), QRect(shown.place.topLeft(), shown.size));
+        QVERIFY2(!box->geometry().intersects(text1), shown.box);
+        QCOMPARE(box->pixmap().size(), shown.size);
+        QCOMPARE(box->pixmap().devicePixelRatio(), 1.0);
+        if (shown.card != 0) {
+            QCOMPARE(w.cardIn(shown.box), shown.card);
+        }
     }
-    // The visible part is the picture's own top-left corner.
-    const QImage shown = w.find<QLabel>("Image2")->pixmap().toImage();
-    QVERIFY(qAbs(QColor(shown.pixel(20, 20)).hue() - QColor(Qt::yellow).hue()) < 10);
+    // Turned a quarter clockwise: the stored picture's yellow top-left corner
+    // is at the top right.
+    const QImage turned = w.find<QLabel>("image3")->pixmap().toImage();
+    QVERIFY(qAbs(QColor(turned.pixel(117, 8)).hue() - QColor(Qt::yellow).hue()) < 10);
+    QVERIFY(qAbs(QColor(turned.pixel(8, 8)).hue() - QColor(Qt::yellow).hue()) > 30);
     QVERIFY2(peak < 100L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
 }
 
