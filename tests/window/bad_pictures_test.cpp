@@ -372,12 +372,17 @@ void BadPicturesTest::largePicturesAreScaledDownIntoTheirPlaces()
     FixtureDeck deck;
     // Card 21, a photo of 24 megapixels; 20, twice the place's size; 19, a
     // picture stored lying on its side and turned upright by its EXIF
-    // orientation; 18, one pixel too wide; 15 (the synthesis), a wide one.
+    // orientation; 18, one pixel too wide; 15 (the synthesis), a wide PNG,
+    // which Qt decodes whole before scaling it.
     writeBytes(deck.path(21), hostile::encode(hostile::pattern({4000, 6000}), false, 85));
     deck.write(20, {300, 500});
     writeBytes(deck.path(19), hostile::withOrientation(hostile::encode(hostile::pattern({600, 300})), 6));
     deck.write(18, {151, 250});
-    deck.write(15, {600, 300});
+    {
+        QImage wide(600, 300, QImage::Format_RGB32);
+        wide.fill(FixtureDeck::colour(15));
+        QVERIFY(wide.save(deck.path(15), "PNG"));
+    }
     Window w(deck, {21, 20, 19, 18});
     QVERIFY(resetPeakMemory());
     const long before = processMemoryKiB("VmRSS:");
