@@ -310,10 +310,10 @@ void Form1::showEvent(QShowEvent* event)
     }
 }
 
-// Qt 6.4 tells a window moved to another screen by its screenChanged signal;
-// a screen whose scale changes (a Wayland output's, say) changes its geometry
-// in device-independent pixels and its dots per inch, the window's ratio
-// already changed when the screen says so.
+// Qt 6.4 tells of a move to another screen with screenChanged. When the
+// screen's own scale changes (a Wayland output's), Qt 6.4 sends the window no
+// event, but the screen's geometry in device-independent pixels and its dots
+// per inch change, the window's ratio already new by then (seen on sway).
 void Form1::followScreen()
 {
     for (const QMetaObject::Connection& watch : screenWatches_) {
