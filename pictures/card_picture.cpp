@@ -3,13 +3,14 @@
 
 #include "pictures/card_picture.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "oracle/deck.h"
 #include "pictures/card_file.h"
 #include "pictures/picture.h"
 
-CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize desktop)
+CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize desktop, QSize place)
 {
     CardPicture picture;
     picture.file = oracle::pictureFileName(card);
@@ -20,13 +21,18 @@ CardPicture readCardPicture(const std::filesystem::path& folder, int card, int s
             ratio = 2;
         }
     }
-    PictureRead read = readPicture(folder, picture.file, desktop * ratio);
+    // A picture scaled down is scaled once, to the screen's pixels: at scale 2
+    // a plain picture twice the place's size is shown pixel for pixel too.
+    const int zoom = std::max(scale / ratio, 1);
+    const QSize within = place * ratio;
+    PictureRead read = readPicture(folder, picture.file, desktop * ratio, {within, zoom});
     if (read.refusal) {
         picture.refusal = std::move(read.refusal);
         return picture;
     }
+    const bool scaled = read.size.width() > within.width() || read.size.height() > within.height();
     picture.image = std::move(read.image);
-    picture.image.setDevicePixelRatio(ratio);
-    picture.size = read.size / ratio;
+    picture.image.setDevicePixelRatio(scaled ? ratio * zoom : ratio);
+    picture.size = scaled ? picture.image.deviceIndependentSize().toSize() : read.size / ratio;
     return picture;
 }

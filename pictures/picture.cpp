@@ -88,9 +88,31 @@ QRect storedRect(QSize stored, QImageIOHandler::Transformations turn, QSize upri
     return rect;
 }
 
-// Decodes a JPEG file whose markers were checked, by Qt, within the rows that
-// are seen once the picture is upright.
-PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible)
+// The size a picture of `upright` size is shown at when it is larger than
+// fit.within: scaled down into it, its aspect kept, times fit.zoom; else invalid.
+QSize fittedSize(QSize upright, PictureFit fit)
+{
+    if (fit.within.isEmpty() || (upright.width() <= fit.within.width() && upright.height() <= fit.within.height())) {
+        return {};
+    }
+    return upright.scaled(fit.within, Qt::KeepAspectRatio).expandedTo({1, 1}) * fit.zoom;
+}
+
+// A picture read whole, scaled down to its fitted size when it is larger than fit.within.
+PictureRead fitRead(PictureRead read, PictureFit fit)
+{
+    const QSize fitted = fittedSize(read.size, fit);
+    if (!read.image.isNull() && fitted.isValid()) {
+        read.image = read.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return read;
+}
+
+// Decodes a JPEG file whose markers were checked, by Qt: within the rows that
+// are seen once the picture is upright, or, scaled down to `fitted` (upright),
+// the whole picture at the smallest of libjpeg's scales (1/1 to 1/8) that is
+// not below it (see PictureFit).
+PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible, PictureFit fit)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -100,16 +122,33 @@ PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible)
     reader.setAutoTransform(true);
     const QSize stored(layout.width, layout.height);
     const QImageIOHandler::Transformations turn = reader.transformation();
-    const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    const QSize seen = upright.boundedTo(visible);
-    const QRect clip = storedRect(stored, turn, seen);
-    // Every row above the last one seen is decoded, whole.
-    if (std::optional<Refusal> refusal =
-            workRefusal(static_cast<qint64>(clip.bottom() + 1) * layout.width * layout.components)) {
-        return {{}, {}, std::move(refusal)};
+    const bool sideways = (turn & QImageIOHandler::TransformationRotate90) != 0;
+    const QSize upright = sideways ? stored.transposed() : stored;
+    QSize seen = upright.boundedTo(visible);
+    const QSize fitted = fittedSize(upright, fit);
+    qint64 work = 0;
+    if (fitted.isValid()) {
+        seen = fitted;
+        // The reader scales the picture as stored, before turning it upright.
+        const QSize asked = sideways ? fitted.transposed() : fitted;
+        int denominator = 1;
+        while (denominator < 8 && stored.width() / (denominator * 2) >= asked.width() &&
+               stored.height() / (denominator * 2) >= asked.height()) {
+            denominator *= 2;
+        }
+        work = static_cast<qint64>((stored.width() + denominator - 1) / denominator) *
+               ((stored.height() + denominator - 1) / denominator) * layout.components;
+        reader.setScaledSize(asked);
+    } else {
+        const QRect clip = storedRect(stored, turn, seen);
+        // Every row above the last one seen is decoded, whole.
+        work = static_cast<qint64>(clip.bottom() + 1) * layout.width * layout.components;
+        if (seen != upright) {
+            reader.setClipRect(clip);
+        }
     }
-    if (seen != upright) {
-        reader.setClipRect(clip);
+    if (std::optional<Refusal> refusal = workRefusal(work)) {
+        return {{}, {}, std::move(refusal)};
     }
     QImage image = reader.read();
     if (image.isNull()) {
@@ -142,20 +181,22 @@ std::optional<Refusal> workRefusal(qint64 decodedBytes)
     return std::nullopt;
 }
 
-PictureRead decodePicture(QByteArray bytes, QSize visible)
+PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
 {
     PictureFormat format = pictureFormat(bytes);
     if (format.refusal) {
         return {{}, {}, std::move(format.refusal)};
     }
+    // A picture that may be scaled down is read whole: all of it is seen.
+    const QSize whole = fit.within.isEmpty() ? visible : QSize(kMaxSide, kMaxSide);
     if (format.name == "png") {
-        return readPng(bytes, visible);
+        return fitRead(readPng(bytes, whole), fit);
     }
     if (format.name == "gif") {
-        return readGif(bytes, visible);
+        return fitRead(readGif(bytes, whole), fit);
     }
     if (format.name == "bmp") {
-        return readBmp(bytes, visible);
+        return fitRead(readBmp(bytes, whole), fit);
     }
     const JpegLayout layout =
         readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -165,14 +206,14 @@ PictureRead decodePicture(QByteArray bytes, QSize visible)
     // The decoder is handed the picture's own markers alone, so that what it
     // would warn of and step over is not there.
     bytes.truncate(static_cast<qsizetype>(keepDecodedBytes(bytes.data(), static_cast<std::size_t>(bytes.size()))));
-    return readJpeg(std::move(bytes), layout, visible);
+    return readJpeg(std::move(bytes), layout, visible, fit);
 }
 
-PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible)
+PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible, PictureFit fit)
 {
     FileRead file = readCardFile(folder, name, kMaxFileBytes);
     if (file.refusal) {
         return {{}, {}, std::move(file.refusal)};
     }
-    return decodePicture(std::move(file.bytes), visible);
+    return decodePicture(std::move(file.bytes), visible, fit);
 }

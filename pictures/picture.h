@@ -67,10 +67,20 @@ inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 // when it is within kMaxDecodedBytes.
 [[nodiscard]] std::optional<Refusal> workRefusal(qint64 decodedBytes);
 
-// Decodes a picture file's bytes. Only its top-left part of the given size (in
-// the picture's pixels, upright) is decoded where the format allows it: that
-// is all of it that a card box can ever show on screen.
-[[nodiscard]] PictureRead decodePicture(QByteArray bytes, QSize visible);
+// A picture larger than `within` (in its pixels, upright) is decoded scaled
+// down to fit it, its aspect kept, then enlarged `zoom` times: all of it is
+// seen. An invalid `within` leaves every picture at its own size.
+struct PictureFit {
+    QSize within;
+    int zoom = 1;
+};
+
+// Decodes a picture file's bytes. Unless it is scaled down (see PictureFit),
+// only its top-left part of the given size (in the picture's pixels, upright)
+// is decoded where the format allows it: that is all of it that a card box can
+// ever show on screen.
+[[nodiscard]] PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit = {});
 
 // Reads the file `name` in `folder` (see readCardFile), then decodes it.
-[[nodiscard]] PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible);
+[[nodiscard]] PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible,
+                                      PictureFit fit = {});

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QWindow>
 
 #include "oracle/random.h"
 #include "pictures/card_picture.h"
@@ -94,6 +95,18 @@ QAccessibleInterface* frameFor(const QString& className, QObject* object)
     return nullptr;
 }
 
+// The place of a card box, laid out for the program's own 150 x 250 cards.
+QSize cardPlace()
+{
+    return twips(0, 0, 2250, 3750).size();
+}
+
+// The card back, compiled in at 1x and 2x.
+QPixmap cardBack(int scale)
+{
+    return QPixmap::fromImage(compiledCardBack(scale));
+}
+
 } // namespace
 
 Form1::Form1(std::filesystem::path cardFolder, QWidget* parent)
@@ -152,8 +165,8 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
         {"image4", twips(2520, 3960, 2250, 3750), true, true},
         {"image5", twips(8280, 720, 2250, 3750), true, true},
     }};
-    const int scale = devicePixelRatioF() > 1 ? 2 : 1; // pictures are made at 1x and 2x
-    const QPixmap back = QPixmap::fromImage(compiledCardBack(scale));
+    cardScale_ = screenScale();
+    const QPixmap back = cardBack(cardScale_);
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
         cardBox->setGeometry(places[i].place);
@@ -289,8 +302,13 @@ void Form1::setBoxVisible(oracle::Box which, bool visible)
 // another file than the one named.
 std::optional<oracle::LoadFailure> Form1::loadPicture(oracle::Box which, int card, const std::string& /*file*/)
 {
+    return readIntoBox(which, card);
+}
+
+std::optional<oracle::LoadFailure> Form1::readIntoBox(oracle::Box which, int card)
+{
     const QSize desktop = screen() != nullptr ? screen()->virtualSize() : QSize(4096, 4096);
-    CardPicture picture = readCardPicture(cardFolder_, card, devicePixelRatioF() > 1 ? 2 : 1, desktop);
+    CardPicture picture = readCardPicture(cardFolder_, card, screenScale(), desktop, cardPlace());
     if (picture.refusal) {
         return oracle::LoadFailure{which, picture.file,
                                    texts::cannotShow(picture.file, cardFolder_, *picture.refusal).toStdString()};
@@ -298,7 +316,71 @@ std::optional<oracle::LoadFailure> Form1::loadPicture(oracle::Box which, int car
     CardBox* cardBox = box(which);
     cardBox->setPicture(QPixmap::fromImage(std::move(picture.image)), picture.size);
     cardBox->setAccessibleName(texts::boxName(which, oracle::cardTitle(card)));
+    cardsShown_[static_cast<std::size_t>(which)] = card;
     return std::nullopt;
+}
+
+int Form1::screenScale() const
+{
+    return devicePixelRatioF() > 1 ? 2 : 1;
+}
+
+bool Form1::event(QEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange) {
+        showCardsAtScreenScale();
+    }
+#endif
+    return QWidget::event(event);
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!screenChangeWatch_) {
+        screenChangeWatch_ = connect(windowHandle(), &QWindow::screenChanged, this, &Form1::followScreen);
+        followScreen();
+    }
+}
+
+// Qt 6.4 tells of a move to another screen with screenChanged. When the
+// screen's own scale changes (a Wayland output's), Qt 6.4 sends the window no
+// event, but the screen's geometry in device-independent pixels and its dots
+// per inch change, the window's ratio already new by then (seen on sway).
+void Form1::followScreen()
+{
+    for (const QMetaObject::Connection& watch : screenWatches_) {
+        disconnect(watch);
+    }
+    screenWatches_.clear();
+    if (QScreen* shown = windowHandle()->screen()) {
+        screenWatches_.push_back(connect(shown, &QScreen::geometryChanged, this, &Form1::showCardsAtScreenScale));
+        screenWatches_.push_back(
+            connect(shown, &QScreen::logicalDotsPerInchChanged, this, &Form1::showCardsAtScreenScale));
+    }
+    showCardsAtScreenScale();
+}
+
+// Reads the cards on screen again for the screen's scale, so that they stay
+// sharp (or stop being read from twice as many pixels as shown). The texts,
+// the caption and the focus are left as they are; a card that cannot be read
+// now keeps its picture until the next draw says why.
+void Form1::showCardsAtScreenScale()
+{
+    const int scale = screenScale();
+    if (scale == cardScale_) {
+        return;
+    }
+    cardScale_ = scale;
+    const QPixmap back = cardBack(scale);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (cardsShown_[i] == 0) {
+            boxes_[i]->setPicture(back);
+        } else {
+            Q_UNUSED(readIntoBox(static_cast<oracle::Box>(i), cardsShown_[i]));
+        }
+    }
 }
 
 void Form1::setTextVisible(bool visible)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oracle/oracle.h"
 
@@ -39,6 +40,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Command3_Click();
@@ -52,6 +55,10 @@ private:
     void bringText1InStep();
     void makeText1();
     void announce();
+    [[nodiscard]] int screenScale() const;
+    void followScreen();
+    void showCardsAtScreenScale();
+    [[nodiscard]] std::optional<oracle::LoadFailure> readIntoBox(oracle::Box which, int card);
 
     // The draw's window operations.
     void setBoxVisible(oracle::Box which, bool visible) override;
@@ -65,6 +72,10 @@ private:
     std::unique_ptr<oracle::RandomSource> random_;
     oracle::Oracle oracle_;
     std::array<CardBox*, 5> boxes_{};
+    std::array<int, 5> cardsShown_{}; // each box's card; 0 for the card back
+    int cardScale_ = 1;               // the screen scale the boxes' pictures were read for
+    QMetaObject::Connection screenChangeWatch_;
+    std::vector<QMetaObject::Connection> screenWatches_; // on the window's screen
     QPushButton* Command1;
     QPushButton* Command2;
     QPushButton* Command3;

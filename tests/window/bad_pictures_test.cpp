@@ -120,7 +120,7 @@ private slots:
     void failedDrawPutsTheStartCaptionBack();
     void folderNamedWithBytesThatAreNotUtf8();
     void replacedFileShowsTheNewPicture();
-    void largePicturesShowTheirVisiblePartAtTheirFullSize();
+    void largePicturesAreScaledDownIntoTheirPlaces();
     void pictureWithSegmentsQtSkipsIsShown();
     void folderBeyondThePathLimit();
 };
@@ -284,9 +284,10 @@ void BadPicturesTest::drawStopsAndRecovers_data()
         const QByteArray whole = withStrayByte(jpegBytes({150, 250}, true));
         writeBytes(p, whole.left(whole.size() / 2));
     }) << Reason::Truncated << QStringList{};
-    QTest::newRow("JPEG of 3000 x 3000 upside down") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::withOrientation(hostile::encode(hostile::pattern({3000, 3000}), false, 70), 3));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(3000LL * 3000 * 3), "24,0"};
+    // Shown scaled down into its place, the whole of it is made: its screen counts.
+    QTest::newRow("GIF whose screen is 8192 x 4096") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)));
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(8192LL * 4096 * 4 + 150 * 250 * 8), "24,0"};
     QTest::newRow("lossless JPEG") << Spoil([](const QString& p) {
         writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC3));
     }) << Reason::JpegLossless << QStringList{};
@@ -401,9 +402,6 @@ void BadPicturesTest::legalFilesAreShown_data()
         << hostile::png({150, 250, 16, 6, true}) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
     const QRgb red = qRgb(0xC0, 0x30, 0x40);
     const QRgb blue = qRgb(0x20, 0x40, 0xC0);
-    QTest::newRow("GIF whose screen is 8192 x 4096")
-        << hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)) << QSize(8192, 4096)
-        << QList<QPoint>{{0, 0}, {149, 249}, {150, 0}, {0, 250}} << QList<QRgb>{red, red, 0, 0};
     QTest::newRow("GIF whose data goes on after its last pixel")
         << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 300000)) << QSize(150, 250) << corners
         << QList<QRgb>{red, red, red, red};
@@ -568,14 +566,21 @@ void BadPicturesTest::replacedFileShowsTheNewPicture()
     QCOMPARE(w.cardIn("image1"), 13);
 }
 
-void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
+void BadPicturesTest::largePicturesAreScaledDownIntoTheirPlaces()
 {
     FixtureDeck deck;
+    // Card 21, a photo of 24 megapixels; 20, twice the place's size; 19, a
+    // picture stored lying on its side and turned upright by its EXIF
+    // orientation; 18, one pixel too wide; 15 (the synthesis), a wide PNG,
+    // which Qt decodes whole before scaling it.
+    writeBytes(deck.path(21), hostile::encode(hostile::pattern({4000, 6000}), false, 85));
+    deck.write(20, {300, 500});
+    writeBytes(deck.path(19), hostile::withOrientation(hostile::encode(hostile::pattern({600, 300})), 6));
+    deck.write(18, {151, 250});
     {
-        const QByteArray photo = hostile::encode(hostile::pattern({4000, 6000}), false, 85);
-        for (int card : {21, 20, 19, 18, 15}) {
-            writeBytes(deck.path(card), photo);
-        }
+        QImage wide(600, 300, QImage::Format_RGB32);
+        wide.fill(FixtureDeck::colour(15));
+        QVERIFY(wide.save(deck.path(15), "PNG"));
     }
     Window w(deck, {21, 20, 19, 18});
     QVERIFY(resetPeakMemory());
@@ -584,15 +589,34 @@ void BadPicturesTest::largePicturesShowTheirVisiblePartAtTheirFullSize()
     const long peak = processMemoryKiB("VmHWM:") - before;
     qInfo("four-card draw of 4000 x 6000 pictures: peak %ld KiB above the start", peak);
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image3", "image4", "image5"}));
-    for (const char* name : kBoxNames) {
-        auto* box = w.find<QLabel>(name);
-        QCOMPARE(box->size(), QSize(4000, 6000));
-        // Only what the screen can show was decoded: the desktop's size.
-        QCOMPARE(box->pixmap().size(), box->screen()->virtualSize());
+
+    struct Shown {
+        const char* box;
+        QRect place;
+        QSize size; // the picture's aspect, within the place
+        int card;   // 0 where the picture is not one colour
+    };
+    const Shown expected[] = {
+        {"image1", {8, 136, 150, 250}, {150, 225}, 0},  {"Image2", {328, 64, 150, 250}, {150, 250}, 20},
+        {"image3", {168, 8, 150, 250}, {125, 250}, 0},  {"image4", {168, 264, 150, 250}, {150, 248}, 18},
+        {"image5", {552, 48, 150, 250}, {150, 75}, 15},
+    };
+    const QRect text1 = w.find("Text1")->geometry();
+    for (const Shown& shown : expected) {
+        auto* box = w.find<QLabel>(shown.box);
+        QCOMPARE(box->geometry(), QRect(shown.place.topLeft(), shown.size));
+        QVERIFY2(!box->geometry().intersects(text1), shown.box);
+        QCOMPARE(box->pixmap().size(), shown.size);
+        QCOMPARE(box->pixmap().devicePixelRatio(), 1.0);
+        if (shown.card != 0) {
+            QCOMPARE(w.cardIn(shown.box), shown.card);
+        }
     }
-    // The visible part is the picture's own top-left corner.
-    const QImage shown = w.find<QLabel>("Image2")->pixmap().toImage();
-    QVERIFY(qAbs(QColor(shown.pixel(20, 20)).hue() - QColor(Qt::yellow).hue()) < 10);
+    // Turned a quarter clockwise: the stored picture's yellow top-left corner
+    // is at the top right.
+    const QImage turned = w.find<QLabel>("image3")->pixmap().toImage();
+    QVERIFY(qAbs(QColor(turned.pixel(117, 8)).hue() - QColor(Qt::yellow).hue()) < 10);
+    QVERIFY(qAbs(QColor(turned.pixel(8, 8)).hue() - QColor(Qt::yellow).hue()) > 30);
     QVERIFY2(peak < 100L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
 }
 

@@ -42,6 +42,40 @@ private slots:
         QVERIFY(sameColour(shot.pixelColor(168 + 75, 264 + 125), FixtureDeck::colour(4))); // image4
     }
 
+    // A deck of 300 x 500 pictures: each card fills its place of 150 x 250 and
+    // no more; between the places and beside the answer, the window stays black.
+    void largeCardsStayInTheirPlaces()
+    {
+        FixtureDeck deck;
+        for (int card = 1; card <= 22; ++card) {
+            deck.write(card, {300, 500});
+        }
+        Form1 form(deck.nativeFolder(), std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 20000);
+
+        QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command4")), Qt::LeftButton);
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = form.screen()->grabWindow(form.winId()).toImage(),
+             !shot.isNull() && sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))),
+            20000);
+
+        const std::pair<QPoint, int> places[] = {
+            {{8, 136}, 1}, {{328, 64}, 2}, {{168, 8}, 3}, {{168, 264}, 4}, {{552, 48}, 10},
+        };
+        for (const auto& [corner, card] : places) {
+            QVERIFY(sameColour(shot.pixelColor(corner + QPoint(75, 125)), FixtureDeck::colour(card)));
+            QVERIFY(sameColour(shot.pixelColor(corner + QPoint(148, 248)), FixtureDeck::colour(card)));
+            QCOMPARE(shot.pixelColor(corner + QPoint(152, 125)), QColor(Qt::black)); // right of the place
+        }
+        QCOMPARE(shot.pixelColor(168 + 75, 8 + 253), QColor(Qt::black));   // between image3 and image4
+        QCOMPARE(shot.pixelColor(168 + 75, 264 + 253), QColor(Qt::black)); // below image4
+        QCOMPARE(shot.pixelColor(328 + 75, 64 + 253), QColor(Qt::black));  // between Image2 and the answer
+        QCOMPARE(shot.pixelColor(552 + 75, 48 + 253), QColor(Qt::black));  // below image5
+    }
+
     // Each control with the keyboard focus shows a dotted frame, in its text's
     // colour, one pixel inside its border; without the focus, none.
     void everyControlShowsTheFocusWithADottedFrame_data()

@@ -66,6 +66,7 @@ private slots:
     void draws();
     void boxTakesThePicturesSizeWithItsCornerInPlace();
     void doubleResolutionPictureIsNotReadAtScaleOne();
+    void ownDeckIsShownPixelForPixel();
     void helpBeforeAnyDraw();
     void helpAfterADrawKeepsTheCardsAndTheNextDrawHidesIt();
     void oneCardAfterFourCardsKeepsTheClosingCaption();
@@ -272,6 +273,23 @@ void Form1Test::doubleResolutionPictureIsNotReadAtScaleOne()
     QCOMPARE(w.shownBoxes(), QStringList{"image1"});
     QCOMPARE(w.cardIn("image1"), 6);
     QCOMPARE(w.find<QLabel>("image1")->pixmap().devicePixelRatio(), 1.0);
+}
+
+void Form1Test::ownDeckIsShownPixelForPixel()
+{
+    Window w(std::filesystem::path(ORVENDEL_DECK_BUILD_DIR), {1, 2, 3, 4}); // synthesis 10
+    w.click("Command4");
+    const std::pair<const char*, const char*> shown[] = {
+        {"image1", "vqk01.jpg"}, {"Image2", "vqk02.jpg"}, {"image3", "vqk03.jpg"},
+        {"image4", "vqk04.jpg"}, {"image5", "vqk10.jpg"},
+    };
+    for (const auto& [name, file] : shown) {
+        const QImage expected(QStringLiteral(ORVENDEL_DECK_BUILD_DIR "/") + QLatin1String(file));
+        QCOMPARE(expected.size(), QSize(150, 250));
+        QCOMPARE(w.find(name)->size(), QSize(150, 250));
+        const QImage pixels = w.find<QLabel>(name)->pixmap().toImage();
+        QCOMPARE(pixels.convertToFormat(expected.format()), expected);
+    }
 }
 
 void Form1Test::helpBeforeAnyDraw()
