@@ -150,7 +150,7 @@ std::optional<Reason> checkImageData(const QByteArray& kept, qint64 expected)
     if (inflateInit(&stream) != Z_OK) {
         return Reason::Damaged;
     }
-    std::array<unsigned char, 32 * 1024> out{};
+    std::array<unsigned char, std::size_t{32} * 1024> out{};
     qint64 produced = 0;
     bool ended = false;
     std::optional<Reason> fault;
@@ -228,7 +228,7 @@ bool decodeRows(Source& source, QImage& image)
     // kept, stored or inflated.
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_cache_max(png, 8);
-    png_set_chunk_malloc_max(png, 64 * 1024);
+    png_set_chunk_malloc_max(png, png_alloc_size_t{64} * 1024);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
                                       "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
