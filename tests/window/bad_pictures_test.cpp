@@ -258,7 +258,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     }) << Reason::Truncated << QStringList{};
     QTest::newRow("GIF frame of 2000 x 2000") << Spoil([](const QString& p) {
         writeBytes(p, hostile::gifFile({150, 250}, {2000, 2000}, hostile::gifCodes(100)));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(2000LL * 2000 * 8 + 150 * 250 * 4), "24,0"};
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(2000LL * 2000 * 8 + 150LL * 250 * 4), "24,0"};
     QTest::newRow("BMP carrying a JPEG") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 0, 4, {}, jpegBytes({150, 250}, false)));
     }) << Reason::BmpCompressedAs << QStringList{"JPEG"};
@@ -287,7 +287,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     // Shown scaled down into its place, the whole of it is made: its screen counts.
     QTest::newRow("GIF whose screen is 8192 x 4096") << Spoil([](const QString& p) {
         writeBytes(p, hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(8192LL * 4096 * 4 + 150 * 250 * 8), "24,0"};
+    }) << Reason::TooMuchToDecode << QStringList{megabytes(8192LL * 4096 * 4 + 150LL * 250 * 8), "24,0"};
     QTest::newRow("lossless JPEG") << Spoil([](const QString& p) {
         writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC3));
     }) << Reason::JpegLossless << QStringList{};
