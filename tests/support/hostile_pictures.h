@@ -335,11 +335,11 @@ inline QByteArray pngFile(const PngHeader& h, const QByteArray& zlibData, const 
     ihdr.append('\0');
     ihdr.append('\0');
     ihdr.append(static_cast<char>(h.interlaced ? 1 : 0));
-    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", ihdr) + before;
+    QByteArray file = QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", ihdr) + before;
     for (qsizetype at = 0; at < zlibData.size(); at += 65536) {
-        png += pngChunk("IDAT", zlibData.mid(at, 65536));
+        file += pngChunk("IDAT", zlibData.mid(at, 65536));
     }
-    return end ? png + pngChunk("IEND", {}) : png;
+    return end ? file + pngChunk("IEND", {}) : file;
 }
 
 inline QByteArray png(const PngHeader& h)
