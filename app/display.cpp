@@ -120,6 +120,11 @@ void watchConnection(QtMsgType type, const QMessageLogContext& context, const QS
         beforeWatch(type, context, text);
         return;
     }
+    // On Wayland both Qt's event thread and the window's thread may find the
+    // connection broken: the first prints the one line and ends the process,
+    // the other waits here for that end.
+    static std::mutex ending;
+    ending.lock();
     const QString line = brokenDisplayText(display) + u'\n';
     std::fputs(line.toUtf8().constData(), stderr);
     std::_Exit(1);
