@@ -18,7 +18,7 @@ start_x_server() {
       echo "Xvfb ended before it took a display: $(cat "$folder/xvfb.log")" >&2
       exit 1
     }
-    grep -q '^[0-9][0-9]*$' "$folder/display"
+    grep -sq '^[0-9][0-9]*$' "$folder/display"
   }
   wait_for "Xvfb to take a display" x_server_ready
   export DISPLAY=:$(cat "$folder/display")
