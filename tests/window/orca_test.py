@@ -8,6 +8,7 @@ something seen (Orca's words in its log, the window, the focus), until a
 deadline; a failed check says what it waited for.
 """
 
+import ctypes
 import re
 import subprocess
 import sys
@@ -62,8 +63,71 @@ def words(text):
     return " ".join(text.split())
 
 
+class Work:
+    """What Orca has handled, from the marks its log puts around its work,
+    read as the log grows: whether every event it queued has been taken off
+    its queue, every event or key it began is done, and every command key it
+    took has been carried out; and how many keys it has seen."""
+
+    MARKS = re.compile(rb"^(?:[\d:.]+ - EVENT MANAGER: (Queueing|Dequeued) "
+                       rb"|(vvvvv|\^\^\^\^\^) (PROCESS|CONSUME) (ATSPI_KEY_(PRESSED|RELEASED)_EVENT)?"
+                       rb"|[\d:.]+ - (CONSUME:  True \(Script indication\)))", re.MULTILINE)
+
+    def __init__(self):
+        self.read = 0
+        self.queued = self.open = self.commands = self.keys = 0
+        self.in_press = False
+
+    def update(self):
+        with open(LOG, "rb") as log:
+            log.seek(self.read)
+            data = log.read()
+        data = data[:data.rfind(b"\n") + 1]  # whole lines only
+        self.read += len(data)
+        for m in self.MARKS.finditer(data):
+            queue, edge, kind, key_event, press_or_release, command = m.groups()
+            if queue:
+                self.queued += 1 if queue == b"Queueing" else -1
+            elif command:
+                # A command key that Orca takes is carried out right after its event is done.
+                self.commands += self.in_press
+            else:
+                begins = edge == b"vvvvv"
+                self.open += 1 if begins else -1
+                if kind == b"PROCESS" and begins:
+                    self.in_press = press_or_release == b"PRESSED"
+                    self.keys += key_event is not None
+                if kind == b"CONSUME" and not begins and press_or_release == b"PRESSED":
+                    self.commands -= 1
+        return self
+
+    def done(self):
+        self.update()
+        return self.queued == 0 and self.open == 0 and self.commands <= 0
+
+    def keys_seen(self):
+        return self.update().keys
+
+
+orca_work = Work()
+
+
 def key(*names):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+    """Presses keys as xdotool names them, a combination such as Insert+KP_Home
+    one key at a time, each once Orca has handled all it was given. Qt 6.4's
+    AT-SPI bridge holds each key at most 100 ms for Orca to say whether it
+    takes it, then gives it to the program all the same: a key that found Orca
+    busy would, if it is Orca's, reach the program too, and Orca could see an
+    answer's words before the key that asked for them."""
+    for combination in names:
+        parts = combination.split("+")
+        for action, part in [("keydown", p) for p in parts] + [("keyup", p) for p in reversed(parts)]:
+            if not wait_until(orca_work.done):
+                sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before {action} {part}")
+            seen = orca_work.keys_seen()
+            subprocess.run(["xdotool", action, part], check=True)
+            if not wait_until(lambda: orca_work.keys_seen() > seen):
+                sys.exit(f"orca_test: waited {DEADLINE} s for Orca to see {action} {part}")
 
 
 def wait_until(condition, seconds=DEADLINE):
@@ -78,6 +142,13 @@ def wait_until(condition, seconds=DEADLINE):
 def first_heard(start, wanted):
     """The offset of the first speech from start that holds wanted, or None."""
     return next((at for at, s in spoken(start) if wanted in words(s)), None)
+
+
+def handled(start, name):
+    """Whether Orca has carried out the command of key name pressed after start."""
+    with open(LOG, "rb") as log:
+        log.seek(start)
+        return f"^^^^^ CONSUME ATSPI_KEY_PRESSED_EVENT: '{name}'".encode() in log.read()
 
 
 def print_heard(case, start, end=None, braille=False):
@@ -198,35 +269,32 @@ class Answers:
 
 
 def check_burst():
-    """Ten presses of 1 within a second: each answer is cut short by the next key."""
+    """Ten presses of 1, each while Orca speaks the answer before: each answer
+    is cut short by the next key, and only the last one is left speaking."""
     start = log_end()
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "90"] + ["1"] * 10, check=True)
 
-    def answers_heard():
-        return [(at, s) for at, s in spoken(start) if words(s).find(ONE) >= 0]
+    def answers_heard(since=start):
+        return [(at, s) for at, s in spoken(since) if words(s).find(ONE) >= 0]
 
-    def interrupts():
-        return [at for at, e in entries(start) if e.startswith(INTERRUPT)]
-
-    def settled():
-        cut = interrupts()
-        return len(cut) >= 10 and any(at > cut[-1] for at, _ in answers_heard())
-
-    done = wait_until(settled)
+    for press in range(10):
+        before = log_end()
+        key("1")
+        if not wait_until(lambda: answers_heard(before)):
+            print_heard("ten presses of 1", start)
+            failures.append(f"ten presses of 1: waited {DEADLINE} s for Orca to speak the answer to press {press + 1}")
+            return
+    wait_until(orca_work.done)
     answers.settle(first_heard(start, ONE))
     print_heard("ten presses of 1", start)
-    cut = interrupts()
+    cut = [at for at, e in entries(start) if e.startswith(INTERRUPT)]
     heard = answers_heard()
-    if not done:
-        failures.append(f"ten presses of 1: waited {DEADLINE} s for Orca to interrupt ten times and then speak "
-                        f"an answer; it interrupted {len(cut)} times and spoke {len(heard)} answers")
-        return
     unheard = [s for (at, s), (next_at, _) in zip(heard, heard[1:]) if not any(at < c < next_at for c in cut)]
     if unheard:
         failures.append(f"ten presses of 1: {len(unheard)} answers were left to finish before the next began")
-    after_last = [s for at, s in heard if at > cut[-1]]
-    if len(after_last) != 1:
-        failures.append(f"ten presses of 1: {len(after_last)} answers came after the last key, not one")
+    after_last = [s for at, s in heard if at > cut[-1]] if cut else heard
+    if len(cut) < 10 or len(after_last) != 1:
+        failures.append(f"ten presses of 1: Orca interrupted itself {len(cut)} times, and {len(after_last)} answers "
+                        "came after the last interruption, not one")
 
 
 def next_line(box, offset):
@@ -282,7 +350,10 @@ def review_lines(case):
     for _ in range(60):
         before = log_end()
         key("KP_Page_Up")
-        if not wait_until(lambda: spoken(before), 5):
+        if not wait_until(lambda: handled(before, "KP_Page_Up")):
+            failures.append(f"{case}: waited {DEADLINE} s for Orca to handle KP_Page_Up")
+            return lines
+        if not spoken(before):
             break  # nothing more to review
         line = [words(s) for s in said(before)]
         if line == lines[-1:]:
@@ -329,6 +400,19 @@ def window():
     return found.stdout.split()[0] if found.stdout.split() else None
 
 
+def no_key_repeat():
+    """Keys are held down until Orca has seen them, which on a busy machine can
+    take longer than the X server waits before it repeats a held key."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    if not display:
+        sys.exit("orca_test: cannot open the X display")
+    x.XAutoRepeatOff(display)
+    x.XCloseDisplay(display)  # sends what is queued
+
+
+no_key_repeat()
 answers = Answers()
 if not wait_until(lambda: window() is not None):
     sys.exit(f"orca_test: waited {DEADLINE} s for the program's window to be mapped")
