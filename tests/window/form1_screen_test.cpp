@@ -16,10 +16,11 @@ using oracle::testing::ScriptedRandom;
 class Form1ScreenTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void maximisedWindowShowsBackgroundButtonsAndCards()
+    // Shows the window maximised on deck, draws cards 1, 2, 3 and 4 with
+    // Tirage 4, and grabs it into shot once the X server shows the draw
+    // (image5 painted with card 10).
+    static void maximiseAndDrawFour(const FixtureDeck& deck, QImage& shot)
     {
-        FixtureDeck deck;
         Form1 form(deck.nativeFolder(), std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
         form.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -27,12 +28,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 20000);
 
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command4")), Qt::LeftButton);
-        // The X server shows the draw once the window has painted it: grab until image5 is there.
-        QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT(
             (shot = form.screen()->grabWindow(form.winId()).toImage(),
              !shot.isNull() && sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))),
             20000);
+    }
+
+private slots:
+    void maximisedWindowShowsBackgroundButtonsAndCards()
+    {
+        FixtureDeck deck;
+        QImage shot;
+        maximiseAndDrawFour(deck, shot);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         QCOMPARE(shot.pixelColor(900, 700), QColor(Qt::black));                          // background, beside the cards
         QCOMPARE(shot.pixelColor(8 + 5, 8 + 12), QColor(0x80, 0x80, 0xFF));              // Tirage 1
@@ -50,17 +60,11 @@ private slots:
         for (int card = 1; card <= 22; ++card) {
             deck.write(card, {300, 500});
         }
-        Form1 form(deck.nativeFolder(), std::make_unique<ScriptedRandom>(ScriptedRandom::draws({1, 2, 3, 4})));
-        form.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY_WITH_TIMEOUT(form.width() > 800, 20000);
-
-        QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Command4")), Qt::LeftButton);
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (shot = form.screen()->grabWindow(form.winId()).toImage(),
-             !shot.isNull() && sameColour(shot.pixelColor(552 + 75, 48 + 125), FixtureDeck::colour(10))),
-            20000);
+        maximiseAndDrawFour(deck, shot);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         const std::pair<QPoint, int> places[] = {
             {{8, 136}, 1}, {{328, 64}, 2}, {{168, 8}, 3}, {{168, 264}, 4}, {{552, 48}, 10},
