@@ -416,16 +416,9 @@ no_key_repeat()
 answers = Answers()
 if not wait_until(lambda: window() is not None):
     sys.exit(f"orca_test: waited {DEADLINE} s for the program's window to be mapped")
-
-
-def window_manager():
-    found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
-    return "window id" in found.stdout
-
-
-if not wait_until(window_manager):
-    sys.exit(f"orca_test: waited {DEADLINE} s for the window manager")
-subprocess.run(["xdotool", "windowactivate", "--sync", window()], check=True)
+# with_x_server has waited for the window manager before it started the test;
+# the focus reaching Tirage 1 tells that the window was activated.
+subprocess.run(["xdotool", "windowactivate", window()], check=True)
 if not wait_until(lambda: program() is not None and focused() == "Tirage 1 (push button)"):
     sys.exit(f"orca_test: waited {DEADLINE} s for the window with the focus on Tirage 1 ({focused()})")
 if not wait_until(lambda: first_heard(0, "Tirage 1") is not None):
