@@ -215,22 +215,6 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& working, const
     return absolute;
 }
 
-namespace {
-
-// Why a path could not be reached, in French: the system's own messages
-// follow the locale, which the program does not set before Qt starts.
-QString reason(int error)
-{
-    switch (error) {
-    case EACCES: return QStringLiteral("permission refusée");
-    case ELOOP: return QStringLiteral("trop de niveaux de liens symboliques");
-    case ENAMETOOLONG: return QStringLiteral("nom trop long");
-    default: return systemError(error);
-    }
-}
-
-} // namespace
-
 QString folderProblem(const QString& typed, const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -240,14 +224,15 @@ QString folderProblem(const QString& typed, const std::filesystem::path& folder)
     }
     if (error) {
         return QStringLiteral("orvendel : impossible d'atteindre le dossier « %1 » : %2")
-            .arg(typed, reason(error.value()));
+            .arg(typed, systemError(error.value()));
     }
     if (!std::filesystem::is_directory(status)) {
         return QStringLiteral("orvendel : « %1 » n'est pas un dossier").arg(typed);
     }
     // The cards are looked up in it: it must be searchable.
     if (::access(folder.c_str(), X_OK) != 0) {
-        return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2").arg(typed, reason(errno));
+        return QStringLiteral("orvendel : impossible d'entrer dans le dossier « %1 » : %2")
+            .arg(typed, systemError(errno));
     }
     return {};
 }

@@ -102,6 +102,8 @@ QString systemError(int error)
     case EFBIG: return QStringLiteral("fichier trop grand");
     case ETIMEDOUT: return QStringLiteral("délai dépassé");
     case EAGAIN: return QStringLiteral("fichier momentanément indisponible");
+    case ELOOP: return QStringLiteral("trop de niveaux de liens symboliques");
+    case ENAMETOOLONG: return QStringLiteral("nom trop long");
     default: return QStringLiteral("erreur du système n° %1 : %2").arg(error).arg(qt_error_string(error));
     }
 }
