@@ -3,22 +3,18 @@
 #include <QApplication>
 #include <QPainter>
 
-namespace {
-
-void drawFrame(QWidget& widget, QColor colour, int inset)
+void drawFocusFrame(QWidget& widget, QColor colour, int inset)
 {
     QPainter painter(&widget);
     painter.setPen(QPen(colour, 1, Qt::DotLine));
     painter.drawRect(widget.rect().adjusted(inset, inset, -inset - 1, -inset - 1));
 }
 
-} // namespace
-
 void FocusButton::paintEvent(QPaintEvent* event)
 {
     QPushButton::paintEvent(event);
     if (hasFocus()) {
-        drawFrame(*this, palette().color(foregroundRole()), 3); // inside the 2-pixel border
+        drawFocusFrame(*this, palette().color(foregroundRole()), 3); // inside the 2-pixel border
     }
 }
 
@@ -35,5 +31,5 @@ FocusRing::FocusRing(QWidget& control, QColor colour)
 
 void FocusRing::paintEvent(QPaintEvent* /*event*/)
 {
-    drawFrame(*this, colour_, 1); // the text starts 5 pixels in
+    drawFocusFrame(*this, colour_, 1); // the text starts 5 pixels in
 }

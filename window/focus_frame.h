@@ -7,6 +7,9 @@
 // The keyboard focus is shown on every control as "?" shows it: a 1-pixel
 // dotted frame inside the control's edge, in its text's colour.
 
+// Paints that frame on widget, inset pixels inside its edge; called from its paintEvent.
+void drawFocusFrame(QWidget& widget, QColor colour, int inset);
+
 // A push button with that frame. A style sheet that gives a button its own
 // border leaves the style's focus frame out.
 class FocusButton : public QPushButton {

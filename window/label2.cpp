@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "window/label2.h"
+#include "window/focus_frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,15 +17,16 @@ Label2::Label2(const QString& text, QWidget* parent) : QAbstractButton(parent)
 
 void Label2::paintEvent(QPaintEvent* /*event*/)
 {
-    // As a label with a plain one-pixel box draws itself.
-    QPainter painter(this);
     const QColor ink = palette().color(QPalette::WindowText);
-    qDrawPlainRect(&painter, rect(), ink);
-    style()->drawItemText(&painter, rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextForceLeftToRight,
-                          palette(), isEnabled(), text(), QPalette::WindowText);
-    if (hasFocus()) { // a dotted frame inside the border, in the text's colour
-        painter.setPen(QPen(ink, 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    {
+        // As a label with a plain one-pixel box draws itself.
+        QPainter painter(this);
+        qDrawPlainRect(&painter, rect(), ink);
+        style()->drawItemText(&painter, rect().adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextForceLeftToRight,
+                              palette(), isEnabled(), text(), QPalette::WindowText);
+    }
+    if (hasFocus()) {
+        drawFocusFrame(*this, ink, 3);
     }
 }
 
