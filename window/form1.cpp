@@ -377,7 +377,8 @@ void Form1::showCardsAtScreenScale()
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         if (cardsShown_[i] == 0) {
             boxes_[i]->setPicture(back);
-        } else {
+        } else if (!boxes_[i]->isHidden()) {
+            // A hidden box is read again before it is shown.
             Q_UNUSED(readIntoBox(static_cast<oracle::Box>(i), cardsShown_[i]));
         }
     }
@@ -432,7 +433,7 @@ void Form1::makeText1()
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColour(Text1, QPalette::Base, Qt::black);
     setColour(Text1, QPalette::Text, QColor(0x00, 0xC0, 0x00));
-    Text1->setAccessibleName(QStringLiteral("Réponse de l'oracle"));
+    Text1->setAccessibleName(texts::kAnswerName);
     Text1->hide();
     new FocusRing(*Text1, QColor(0x00, 0xC0, 0x00));
     setTabOrder(Command1, Text1);
