@@ -137,7 +137,8 @@ PictureRead decodeRunLength(const QByteArray& bytes, const Layout& layout)
     }
     QImage image(layout.width, layout.height, QImage::Format_Indexed8);
     if (image.isNull()) {
-        return refused(Reason::TooMuchMemory, {megabytes(image.sizeInBytes()), megabytes(kMaxDecodedBytes)});
+        return refused(Reason::TooMuchMemory,
+                       {megabytes(static_cast<qint64>(layout.width) * layout.height), megabytes(kMaxDecodedBytes)});
     }
     image.setColorTable(colours);
     image.fill(0);
