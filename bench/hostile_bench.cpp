@@ -66,8 +66,8 @@ void drawFourCards(benchmark::State& state, const std::function<QByteArray()>& m
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
-// 5600 x 5600 (31 megapixels, under the 32 allowed), baseline, nearly 8 MB: only what the screen
-// shows is decoded.
+// 5600 x 5600 (31 megapixels, under the 32 allowed), baseline, nearly 8 MB: decoded by libjpeg
+// at 1/8 of its size, then scaled into its place.
 void BM_largestBaselineJpeg(benchmark::State& state)
 {
     drawFourCards(state, [] { return hostile::encode(hostile::pattern({5600, 5600}), false, 95); });
@@ -113,10 +113,10 @@ void BM_largestPng(benchmark::State& state)
 }
 BENCHMARK(BM_largestPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The largest plain PNG, 8-bit RGB, at the work bound: decoded down to the last row seen.
+// The largest plain PNG 2000 pixels wide, 8-bit RGB, at the work bound: read whole, then scaled.
 void BM_largestPlainPng(benchmark::State& state)
 {
-    drawFourCards(state, [] { return hostile::png({2000, 1290}); });
+    drawFourCards(state, [] { return hostile::png({2000, 1258}); });
 }
 BENCHMARK(BM_largestPlainPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -175,10 +175,16 @@ void BM_pngInterlaced16Bit(benchmark::State& state)
 }
 BENCHMARK(BM_pngInterlaced16Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A screen of 8192 x 4096 around a frame of 150 x 250: only what is seen is made.
+// A screen of 8192 x 4096 around a frame of 150 x 250: shown scaled, the whole screen would be
+// made, so it is refused for its work.
 void BM_gifOfALargeScreen(benchmark::State& state)
 {
-    drawFourCards(state, [] { return hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)); });
+    drawFourCards(
+        state,
+        [] {
+            return hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250));
+        },
+        true);
 }
 BENCHMARK(BM_gifOfALargeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,7 +200,7 @@ BENCHMARK(BM_gifDataPastTheLastPixel)->Unit(benchmark::kMillisecond)->UseRealTim
 // The largest GIF frame within the work bound.
 void BM_largestGif(benchmark::State& state)
 {
-    drawFourCards(state, [] { return hostile::gifFile({1650, 1650}, {1650, 1650}, hostile::gifCodes(1650 * 1650)); });
+    drawFourCards(state, [] { return hostile::gifFile({1448, 1448}, {1448, 1448}, hostile::gifCodes(1448 * 1448)); });
 }
 BENCHMARK(BM_largestGif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -222,18 +228,13 @@ void BM_largestBmp(benchmark::State& state)
 BENCHMARK(BM_largestBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // JPEG files whose marker walk a stray byte before the quantisation tables once stopped.
-QByteArray withStrayByte(const QByteArray& jpeg)
-{
-    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
-    return jpeg.left(at) + QByteArray("\0", 1) + jpeg.mid(at);
-}
-
 void BM_jpegOfManyScansAfterAStrayByte(benchmark::State& state)
 {
     drawFourCards(
         state,
         [] {
-            return withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001));
+            return hostile::withStrayByte(
+                hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001));
         },
         true);
 }
@@ -244,7 +245,8 @@ void BM_jpegOfManyCommentsAfterAStrayByte(benchmark::State& state)
     drawFourCards(
         state,
         [] {
-            return withStrayByte(hostile::withPadding(hostile::encode(hostile::pattern({150, 250})), 7'900'000, 0xFE));
+            return hostile::withStrayByte(
+                hostile::withPadding(hostile::encode(hostile::pattern({150, 250})), 7'900'000, 0xFE));
         },
         true);
 }
@@ -255,21 +257,18 @@ void BM_jpegLargeProgressiveAfterAStrayByte(benchmark::State& state)
     drawFourCards(
         state,
         [] {
-            return withStrayByte(hostile::encode(hostile::pattern({5792, 5792}), true, 80));
+            return hostile::withStrayByte(hostile::encode(hostile::pattern({5792, 5792}), true, 80));
         },
         true);
 }
 BENCHMARK(BM_jpegLargeProgressiveAfterAStrayByte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A photo of 5792 x 5792 turned upside down: its bottom rows are shown, so all are decoded.
+// A photo of 5792 x 5792 turned upside down: decoded at 1/8 of its size, turned, and shown.
 void BM_jpegUpsideDown(benchmark::State& state)
 {
-    drawFourCards(
-        state,
-        [] {
-            return hostile::withOrientation(hostile::encode(hostile::pattern({5792, 5792}), false, 80), 3);
-        },
-        true);
+    drawFourCards(state, [] {
+        return hostile::withOrientation(hostile::encode(hostile::pattern({5792, 5792}), false, 80), 3);
+    });
 }
 BENCHMARK(BM_jpegUpsideDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -106,6 +106,13 @@ inline QByteArray withOrientation(const QByteArray& jpeg, int orientation)
     return jpeg.left(2) + segment(0xE1, exif) + jpeg.mid(2);
 }
 
+// The JPEG with a byte where a marker should be, before its quantisation tables.
+inline QByteArray withStrayByte(const QByteArray& jpeg)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    return jpeg.left(at) + QByteArray("\0", 1) + jpeg.mid(at);
+}
+
 // Pictures in formats a card may not be in, each built to overwhelm its decoder.
 
 // An SVG picture of the given number of shapes.

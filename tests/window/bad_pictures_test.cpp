@@ -65,13 +65,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 using Spoil = std::function<void(const QString& path)>;
 
-// The JPEG with a byte where a marker should be, before its quantisation tables.
-QByteArray withStrayByte(const QByteArray& jpeg)
-{
-    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
-    return jpeg.left(at) + QByteArray("\0", 1) + jpeg.mid(at);
-}
-
 // The JPEG with its frame header's marker changed.
 QByteArray withFrameMarker(QByteArray jpeg, unsigned char marker)
 {
@@ -275,13 +268,15 @@ void BadPicturesTest::drawStopsAndRecovers_data()
         writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\x96\x01\0\0\x96\x01", 6)));
     }) << Reason::Truncated << QStringList{};
     QTest::newRow("JPEG of 3001 scans after a stray byte") << Spoil([](const QString& p) {
-        writeBytes(p, withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001)));
+        writeBytes(
+            p, hostile::withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001)));
     }) << Reason::TooManyScans << QStringList{"3001", "256"};
     QTest::newRow("JPEG with 4 MB of comments after a stray byte") << Spoil([](const QString& p) {
-        writeBytes(p, withStrayByte(hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE)));
+        writeBytes(p,
+                   hostile::withStrayByte(hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE)));
     }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
     QTest::newRow("JPEG cut after a stray byte") << Spoil([](const QString& p) {
-        const QByteArray whole = withStrayByte(jpegBytes({150, 250}, true));
+        const QByteArray whole = hostile::withStrayByte(jpegBytes({150, 250}, true));
         writeBytes(p, whole.left(whole.size() / 2));
     }) << Reason::Truncated << QStringList{};
     // Shown scaled down into its place, the whole of it is made: its screen counts.
@@ -435,7 +430,7 @@ void BadPicturesTest::legalFilesAreShown_data()
             << QList<QRgb>{red, qRgb(0, 0, 0), qRgb(0, 0, 0), blue};
     }
     QTest::newRow("JPEG with a stray byte")
-        << withStrayByte(jpegBytes({150, 250}, false)) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
+        << hostile::withStrayByte(jpegBytes({150, 250}, false)) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
 }
 
 void BadPicturesTest::legalFilesAreShown()
