@@ -89,12 +89,10 @@ struct Piece {
     std::string_view segment; // from the length field; empty for a marker that stands alone
 };
 
-// Calls piece(Piece) for each marker in order, up to the end of the image, and
-// stray(count) for bytes found where a marker should be, which the decoder
-// steps over (as it does fill bytes and a 0xFF followed by a zero). Returns how
-// the walk ended.
-template <typename OnPiece, typename OnStray>
-JpegLayout::End walkMarkers(std::string_view bytes, OnPiece piece, OnStray stray)
+// Calls piece(Piece) for each marker in order, up to the end of the image,
+// stepping over bytes found where a marker should be, as the decoder does (and
+// fill bytes, and a 0xFF followed by a zero). Returns how the walk ended.
+template <typename OnPiece> JpegLayout::End walkMarkers(std::string_view bytes, OnPiece piece)
 {
     if (bytes.size() < 2 || at(bytes, 0) != kMarker || at(bytes, 1) != kStartOfImage) {
         return JpegLayout::End::Broken;
@@ -102,12 +100,10 @@ JpegLayout::End walkMarkers(std::string_view bytes, OnPiece piece, OnStray stray
     piece(Piece{kStartOfImage, 0, 2, {}});
     std::size_t pos = 2;
     for (;;) {
-        const std::size_t searched = pos;
         pos = bytes.find(static_cast<char>(kMarker), pos);
         if (pos == std::string_view::npos) {
             return JpegLayout::End::Cut;
         }
-        const std::size_t begin = pos;
         while (pos < bytes.size() && at(bytes, pos) == kMarker) {
             ++pos; // fill bytes
         }
@@ -118,11 +114,7 @@ JpegLayout::End walkMarkers(std::string_view bytes, OnPiece piece, OnStray stray
         ++pos;
         const std::size_t start = pos - 2; // the marker's own 0xFF: fill bytes before it are dropped
         if (marker == 0x00) {
-            stray(pos - searched);
             continue;
-        }
-        if (begin > searched) {
-            stray(begin - searched);
         }
         if (marker == kEndOfImage) {
             piece(Piece{marker, start, pos, {}});
@@ -181,31 +173,28 @@ JpegLayout readJpegLayout(std::string_view bytes)
 {
     JpegLayout layout;
     bool frameSeen = false;
-    layout.end = walkMarkers(
-        bytes,
-        [&](const Piece& piece) {
-            const std::string_view segment = piece.segment;
-            if (isFrameHeader(piece.marker) && segment.size() >= 8) {
-                frameSeen = true;
-                layout.progressive = isProgressive(piece.marker);
-                layout.lossless = layout.lossless || isLossless(piece.marker);
-                layout.hierarchical = layout.hierarchical || isDifferential(piece.marker);
-                layout.precision = at(segment, 2);
-                layout.height = (at(segment, 3) << 8U) | at(segment, 4);
-                layout.width = (at(segment, 5) << 8U) | at(segment, 6);
-                layout.components = at(segment, 7);
-                layout.blocks = countBlocks(segment, layout.width, layout.height);
-            } else if (piece.marker == kHierarchyDefinition) {
-                layout.hierarchical = true;
-            } else if (piece.marker == kComment || piece.marker == kApp1 || piece.marker == kApp2) {
-                layout.keptMetadata += static_cast<std::int64_t>(segment.size());
-            } else if (piece.marker == kStartOfScan) {
-                ++layout.scans;
-            } else if (isUnread(piece.marker)) {
-                layout.unreadBytes += static_cast<std::int64_t>(2 + segment.size());
-            }
-        },
-        [&](std::size_t count) { layout.strayBytes += static_cast<std::int64_t>(count); });
+    layout.end = walkMarkers(bytes, [&](const Piece& piece) {
+        const std::string_view segment = piece.segment;
+        if (isFrameHeader(piece.marker) && segment.size() >= 8) {
+            frameSeen = true;
+            layout.progressive = isProgressive(piece.marker);
+            layout.lossless = layout.lossless || isLossless(piece.marker);
+            layout.hierarchical = layout.hierarchical || isDifferential(piece.marker);
+            layout.precision = at(segment, 2);
+            layout.height = (at(segment, 3) << 8U) | at(segment, 4);
+            layout.width = (at(segment, 5) << 8U) | at(segment, 6);
+            layout.components = at(segment, 7);
+            layout.blocks = countBlocks(segment, layout.width, layout.height);
+        } else if (piece.marker == kHierarchyDefinition) {
+            layout.hierarchical = true;
+        } else if (piece.marker == kComment || piece.marker == kApp1 || piece.marker == kApp2) {
+            layout.keptMetadata += static_cast<std::int64_t>(segment.size());
+        } else if (piece.marker == kStartOfScan) {
+            ++layout.scans;
+        } else if (isUnread(piece.marker)) {
+            layout.unreadBytes += static_cast<std::int64_t>(2 + segment.size());
+        }
+    });
     layout.complete = frameSeen && layout.scans > 0 && layout.end == JpegLayout::End::Image;
     return layout;
 }
@@ -215,14 +204,11 @@ std::size_t keepDecodedBytes(char* data, std::size_t size)
     // Kept pieces move down; the walk reads only ahead of what has been written.
     const std::string_view bytes(data, size);
     std::size_t written = 0;
-    walkMarkers(
-        bytes,
-        [&](const Piece& piece) {
-            if (!isUnread(piece.marker)) {
-                std::memmove(data + written, data + piece.begin, piece.end - piece.begin);
-                written += piece.end - piece.begin;
-            }
-        },
-        [](std::size_t) {});
+    walkMarkers(bytes, [&](const Piece& piece) {
+        if (!isUnread(piece.marker)) {
+            std::memmove(data + written, data + piece.begin, piece.end - piece.begin);
+            written += piece.end - piece.begin;
+        }
+    });
     return written;
 }

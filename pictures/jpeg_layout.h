@@ -29,7 +29,6 @@ struct JpegLayout {
     int scans = 0;                 // start-of-scan markers before the end of the image
     std::int64_t keptMetadata = 0; // bytes of comments and APP1/APP2 segments (Qt reads them)
     std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see keepDecodedBytes)
-    std::int64_t strayBytes = 0;   // bytes where a marker should be, which the decoder steps over
     End end = End::Cut;
     bool complete = false; // a frame header and a scan, then the end of the image
 };
