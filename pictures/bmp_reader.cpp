@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "pictures/bmp_reader.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <climits>
 #include <cstdlib>
@@ -21,14 +25,12 @@ constexpr quint32 kAlphaBitFields = 6;
 
 quint32 little32(const QByteArray& bytes, qint64 at)
 {
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return quint32(u[0]) | (quint32(u[1]) << 8U) | (quint32(u[2]) << 16U) | (quint32(u[3]) << 24U);
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
 quint16 little16(const QByteArray& bytes, qint64 at)
 {
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return static_cast<quint16>(u[0] | (u[1] << 8U));
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
 struct Layout {

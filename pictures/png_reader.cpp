@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "pictures/png_reader.h"
+
+#include <QtEndian>
 
 #include <array>
 #include <csetjmp>
@@ -13,12 +18,6 @@ namespace {
 
 constexpr qsizetype kSignatureBytes = 8;
 constexpr qsizetype kChunkFrame = 12; // length, type, then the CRC after the data
-
-quint32 bigEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (quint32(u[0]) << 24U) | (quint32(u[1]) << 16U) | (quint32(u[2]) << 8U) | quint32(u[3]);
-}
 
 struct Header {
     quint32 width = 0;
@@ -105,8 +104,8 @@ Chunks walkChunks(QByteArrayView bytes)
             chunks.fault = Reason::Truncated;
             return chunks;
         }
-        const quint32 length = bigEndian32(bytes.data() + pos);
-        const quint32 type = bigEndian32(bytes.data() + pos + 4);
+        const auto length = qFromBigEndian<quint32>(bytes.data() + pos);
+        const auto type = qFromBigEndian<quint32>(bytes.data() + pos + 4);
         if (length > 0x7FFFFFFFU) {
             chunks.fault = Reason::Damaged;
             return chunks;
@@ -125,8 +124,8 @@ Chunks walkChunks(QByteArrayView bytes)
                 return chunks;
             }
             const char* data = bytes.data() + pos + 8;
-            chunks.header.width = bigEndian32(data);
-            chunks.header.height = bigEndian32(data + 4);
+            chunks.header.width = qFromBigEndian<quint32>(data);
+            chunks.header.height = qFromBigEndian<quint32>(data + 4);
             chunks.header.depth = static_cast<unsigned char>(data[8]);
             chunks.header.colourType = static_cast<unsigned char>(data[9]);
             chunks.header.interlaced = data[12] != 0;
@@ -155,8 +154,8 @@ std::optional<Reason> checkImageData(const QByteArray& kept, qint64 expected)
     bool ended = false;
     std::optional<Reason> fault;
     for (qsizetype pos = kSignatureBytes; pos + kChunkFrame <= kept.size() && !ended && !fault;) {
-        const quint32 length = bigEndian32(kept.constData() + pos);
-        if (bigEndian32(kept.constData() + pos + 4) == kData) {
+        const auto length = qFromBigEndian<quint32>(kept.constData() + pos);
+        if (qFromBigEndian<quint32>(kept.constData() + pos + 4) == kData) {
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kept.constData() + pos + 8));
             stream.avail_in = length;
             while (stream.avail_in > 0) {

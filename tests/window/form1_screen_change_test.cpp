@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window moved between a screen at scale 1 and one at scale 2 (two screens
 // of Qt's offscreen platform, see two_screens.json): the cards on screen are
 // read again for the new scale, and nothing else changes.
