@@ -21,7 +21,7 @@ constexpr quint32 kRle8 = 1;
 constexpr quint32 kRle4 = 2;
 constexpr quint32 kJpeg = 4;
 constexpr quint32 kPng = 5;
-constexpr quint32 kAlphaBitFields = 6;
+constexpr quint32 kBitFields = 3; // the last method Qt's decoder reads
 
 quint32 little32(const QByteArray& bytes, qint64 at)
 {
@@ -86,7 +86,7 @@ std::variant<Layout, Refusal> readLayout(const QByteArray& bytes)
         return Refusal{Reason::BmpCompressedAs,
                        {layout.compression == kJpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG")}};
     }
-    if (layout.compression > kAlphaBitFields) {
+    if (layout.compression > kBitFields) {
         return Refusal{Reason::BmpCompression, {QString::number(layout.compression)}};
     }
     layout.topDown = height < 0;
