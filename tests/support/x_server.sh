@@ -3,13 +3,17 @@
 # (-displayfd, so two tests started at once never take the same one), with an
 # authorisation cookie kept in FOLDER, and waits until it accepts clients.
 # Sets x_server (its process) and exports DISPLAY and XAUTHORITY.
+# -noreset: by default Xvfb resets each time its last client leaves, and a
+# client that connects during that reset is dropped. The tests poll with
+# short-lived clients (xdotool, xprop) while the program or the window manager
+# connects, so a reset could refuse them their display now and then.
 start_x_server() {
   local folder=$1 cookie
   cookie=$(mcookie)
   # The server takes every cookie of its file, whatever display it names.
   : >"$folder/server-auth"
   xauth -q -f "$folder/server-auth" add :0 . "$cookie"
-  Xvfb -displayfd 3 -auth "$folder/server-auth" -nolisten tcp -screen 0 1280x1024x24 \
+  Xvfb -displayfd 3 -noreset -auth "$folder/server-auth" -nolisten tcp -screen 0 1280x1024x24 \
     3>"$folder/display" 2>"$folder/xvfb.log" &
   x_server=$!
   # Xvfb writes the display's number once it accepts connections.
