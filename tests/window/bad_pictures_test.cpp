@@ -259,7 +259,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
         writeBytes(p, hostile::bmpFile(150, 250, 0, 5, {}, hostile::png({150, 250})));
     }) << Reason::BmpCompressedAs << QStringList{"PNG"};
     QTest::newRow("BMP of alpha bit fields (method 6), which Qt does not read") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 32, 6, {}, QByteArray(150 * 250 * 4, '\x40')));
+        writeBytes(p, hostile::bmpFile(150, 250, 32, 6, {}, QByteArray(qsizetype{150} * 250 * 4, '\x40')));
     }) << Reason::BmpCompression << QStringList{"6"};
     QTest::newRow("BMP whose pixels are fewer than its header says") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 24, 0, {}, hostile::bmpRows(150, 200, false)));
