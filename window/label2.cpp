@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "window/label2.h"
-#include "window/focus_frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
+
+#include "window/focus_frame.h"
 
 Label2::Label2(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
