@@ -139,8 +139,7 @@ PictureRead decodeRunLength(const QByteArray& bytes, const Layout& layout)
     }
     QImage image(layout.width, layout.height, QImage::Format_Indexed8);
     if (image.isNull()) {
-        return refused(Reason::TooMuchMemory,
-                       {megabytes(static_cast<qint64>(layout.width) * layout.height), megabytes(kMaxDecodedBytes)});
+        return {{}, {}, memoryRefusal(static_cast<qint64>(layout.width) * layout.height)};
     }
     image.setColorTable(colours);
     image.fill(0);

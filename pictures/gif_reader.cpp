@@ -142,11 +142,7 @@ PictureRead readGif(QByteArrayView bytes, QSize visible)
 
     QImage image(seen, QImage::Format_ARGB32);
     if (image.isNull()) {
-        return {
-            {},
-            {},
-            Refusal{Reason::TooMuchMemory,
-                    {megabytes(static_cast<qint64>(seen.width()) * seen.height() * 4), megabytes(kMaxDecodedBytes)}}};
+        return {{}, {}, memoryRefusal(static_cast<qint64>(seen.width()) * seen.height() * 4)};
     }
     image.fill(Qt::transparent); // the screen around the frame
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));

@@ -181,6 +181,11 @@ std::optional<Refusal> workRefusal(qint64 decodedBytes)
     return std::nullopt;
 }
 
+Refusal memoryRefusal(qint64 pixelBytes)
+{
+    return {Reason::TooMuchMemory, {megabytes(pixelBytes), megabytes(kMaxDecodedBytes)}};
+}
+
 PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
 {
     PictureFormat format = pictureFormat(bytes);

@@ -66,6 +66,8 @@ inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 // Why a picture whose decoder must produce this many bytes is refused; nothing
 // when it is within kMaxDecodedBytes.
 [[nodiscard]] std::optional<Refusal> workRefusal(qint64 decodedBytes);
+// Why a picture whose pixels, this many bytes, could not be given memory is refused.
+[[nodiscard]] Refusal memoryRefusal(qint64 pixelBytes);
 
 // A picture larger than `within` (in its pixels, upright) is decoded scaled
 // down to fit it, its aspect kept, then enlarged `zoom` times: all of it is

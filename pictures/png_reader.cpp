@@ -279,10 +279,7 @@ PictureRead readPng(QByteArrayView bytes, QSize visible)
     }
     QImage image(size.width(), rows, QImage::Format_RGBA8888);
     if (image.isNull()) {
-        return {{},
-                {},
-                Refusal{Reason::TooMuchMemory,
-                        {megabytes(static_cast<qint64>(size.width()) * rows * 4), megabytes(kMaxDecodedBytes)}}};
+        return {{}, {}, memoryRefusal(static_cast<qint64>(size.width()) * rows * 4)};
     }
     Source source{chunks.kept.constData(), static_cast<std::size_t>(chunks.kept.size())};
     if (!decodeRows(source, image)) {
