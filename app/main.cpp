@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/display.h"
 #include "app/startup.h"
+#include "pictures/picture_decoder.h"
 #include "window/form1.h"
 
 namespace {
@@ -67,14 +69,17 @@ int main(int argc, char* argv[])
     QApplication app(qtArgc, qtArgv.data()); // takes Qt's own options off the command line
     watch.reset();
     watchDisplayConnection(line.display);
+    const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());
     if (cards.empty()) {
-        const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());
         cards = chooseCardFolder(working, installedDecks(programFolder.toStdString()));
     }
+    setDecoderProgram(decoderProgram(programFolder.toStdString()));
 
     prepareApplication(app);
     Form1 form(cards);
     form.showMaximized();
+    // The picture decoder starts once the window is on its way, beside it.
+    QTimer::singleShot(0, [] { cardDecoder().start(); });
     quitWhenWindowDestroyed(form);
     return QApplication::exec();
 }

@@ -46,6 +46,13 @@ std::vector<std::filesystem::path> installedDecks(const std::filesystem::path& p
     return {(programFolder / ORVENDEL_DECK_FROM_PROGRAM).lexically_normal(), ORVENDEL_INSTALLED_DECK};
 }
 
+std::filesystem::path decoderProgram(const std::filesystem::path& programFolder)
+{
+    std::filesystem::path beside = (programFolder / ORVENDEL_DECODER_FROM_PROGRAM).lexically_normal();
+    std::error_code error;
+    return std::filesystem::is_regular_file(beside, error) ? beside : std::filesystem::path(ORVENDEL_INSTALLED_DECODER);
+}
+
 std::filesystem::path chooseCardFolder(const std::filesystem::path& working,
                                        const std::vector<std::filesystem::path>& installed)
 {

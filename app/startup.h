@@ -17,6 +17,10 @@ void prepareApplication(QApplication& app);
 // at the path it was installed to.
 [[nodiscard]] std::vector<std::filesystem::path> installedDecks(const std::filesystem::path& programFolder);
 
+// The picture decoder's executable: beside the program, where it was installed
+// relative to it, else at the path it was installed to.
+[[nodiscard]] std::filesystem::path decoderProgram(const std::filesystem::path& programFolder);
+
 // The folder the cards are read from when none is given: the working folder
 // when it holds a card picture (vqkNN.jpg or vqkNN@2x.jpg), else the first of
 // the installed decks that holds one, else the working folder all the same.

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "oracle/deck.h"
-#include "pictures/picture.h"
+#include "decoder/picture.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/scripted_random.h"

@@ -8,7 +8,8 @@
 
 #include "oracle/deck.h"
 #include "pictures/card_file.h"
-#include "pictures/picture.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_format.h"
 
 CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize desktop, QSize place)
 {
@@ -25,7 +26,18 @@ CardPicture readCardPicture(const std::filesystem::path& folder, int card, int s
     // a plain picture twice the place's size is shown pixel for pixel too.
     const int zoom = std::max(scale / ratio, 1);
     const QSize within = place * ratio;
-    PictureRead read = readPicture(folder, picture.file, desktop * ratio, {within, zoom});
+    // This process reads the file and tells its format from its first bytes;
+    // the decoder process does the rest.
+    FileRead file = readCardFile(folder, picture.file, picture_limits::kMaxFileBytes);
+    if (file.refusal) {
+        picture.refusal = std::move(file.refusal);
+        return picture;
+    }
+    if (PictureFormat format = pictureFormat(file.bytes); format.refusal) {
+        picture.refusal = std::move(format.refusal);
+        return picture;
+    }
+    PictureRead read = cardDecoder().decode(file.bytes, desktop * ratio, {within, zoom});
     if (read.refusal) {
         picture.refusal = std::move(read.refusal);
         return picture;

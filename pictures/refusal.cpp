@@ -44,8 +44,7 @@ QString textOf(Reason reason)
                readFormatNames() + QLatin1Char(')');
     case Reason::SizeUnreadable: return QStringLiteral("la taille de l'image est illisible");
     case Reason::HugePicture: return QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)");
-    case Reason::TooMuchToDecode:
-        return QStringLiteral("l'image serait trop longue à décoder (%1 Mo de pixels à produire ; au plus %2 Mo)");
+    case Reason::TooMuchToDecode: return QStringLiteral("l'image serait trop longue à décoder (%1 × %2 pixels)");
     case Reason::TooManyScans:
         return QStringLiteral("l'image JPEG est faite de trop de passes (%1 ; au plus %2) et serait trop longue à "
                               "décoder");
@@ -66,8 +65,19 @@ QString textOf(Reason reason)
         return QStringLiteral("le fichier BMP renferme une image compressée en %1, ce que le programme ne lit pas");
     case Reason::BmpCompression:
         return QStringLiteral("le fichier BMP est compressé d'une façon inconnue (méthode %1)");
+    case Reason::BmpHeader:
+        return QStringLiteral("le fichier BMP a un en-tête de %1 octets, une version que le programme ne lit pas");
     case Reason::Damaged: return QStringLiteral("l'image est endommagée et ne peut pas être décodée");
     case Reason::Truncated: return QStringLiteral("l'image est incomplète : le fichier est tronqué");
+    case Reason::DecoderUnavailable:
+        return QStringLiteral("le décodeur d'images du programme ne peut pas être lancé (%1)");
+    case Reason::DecodeTooLong:
+        return QStringLiteral("l'image est trop longue à décoder : son décodage a été arrêté après %1 s de calcul");
+    case Reason::DecoderOutOfMemory:
+        return QStringLiteral("l'image demanderait trop de mémoire pour être décodée (au plus %1 Mo)");
+    case Reason::DecoderStopped:
+        return QStringLiteral("le décodage de l'image a échoué : le décodeur d'images s'est arrêté (%1)");
+    case Reason::DecoderAnswer: return QStringLiteral("le décodeur d'images a donné une réponse invalide");
     }
     return {};
 }
@@ -81,6 +91,16 @@ QString Refusal::text() const
         text = text.arg(figure);
     }
     return text;
+}
+
+int figureCount(Reason reason)
+{
+    const QString text = textOf(reason);
+    int count = 0;
+    while (count < 9 && text.contains(u'%' + QString::number(count + 1))) {
+        ++count;
+    }
+    return count;
 }
 
 QString systemError(int error)

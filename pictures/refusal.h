@@ -31,7 +31,7 @@ enum class Reason {
     OtherFormat, // the format
     SizeUnreadable,
     HugePicture,         // width, height
-    TooMuchToDecode,     // megabytes of pixels the decoder makes, limit
+    TooMuchToDecode,     // width, height
     TooManyScans,        // scans, limit
     TooMuchMetadata,     // size, limit
     ProgressiveTooHeavy, // width, height, scans
@@ -41,8 +41,15 @@ enum class Reason {
     JpegPrecision,   // bits a sample
     BmpCompressedAs, // the format inside
     BmpCompression,  // the compression's number
+    BmpHeader,       // the header's size
     Damaged,
     Truncated,
+    // The decoder process
+    DecoderUnavailable, // the system's words
+    DecodeTooLong,      // seconds of processor time
+    DecoderOutOfMemory, // limit
+    DecoderStopped,     // how it stopped
+    DecoderAnswer,
 };
 
 struct Refusal {
@@ -52,6 +59,9 @@ struct Refusal {
     // The reason in French, figures filled in, to follow "n'a pas pu être lue … (".
     [[nodiscard]] QString text() const;
 };
+
+// How many figures the text of `reason` takes.
+[[nodiscard]] int figureCount(Reason reason);
 
 // A system error (an errno value) in French, whatever the locale; for an
 // error without French words of the program's own, its number and the

@@ -9,7 +9,7 @@
 
 #include <random>
 
-#include "pictures/picture.h"
+#include "decoder/picture.h"
 #include "support/hostile_pictures.h"
 
 class PictureFuzzTest : public QObject {

@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include "pictures/jpeg_layout.h"
-#include "pictures/picture.h"
+#include "decoder/jpeg_layout.h"
+#include "decoder/picture.h"
 #include "pictures/picture_format.h"
 #include "support/colour.h"
 #include "support/hostile_pictures.h"

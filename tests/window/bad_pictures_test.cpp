@@ -24,7 +24,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "pictures/picture.h"
+#include "decoder/picture.h"
 #include "support/fixture_deck.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
@@ -70,12 +70,6 @@ QByteArray withFrameMarker(QByteArray jpeg, unsigned char marker)
 {
     jpeg[jpeg.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = static_cast<char>(marker);
     return jpeg;
-}
-
-// The work of decoding a PNG down to the given row, as the reader counts it.
-qint64 pngWork(const hostile::PngHeader& header, int rows)
-{
-    return 2 * hostile::pngRows(header).size() + static_cast<qint64>(header.width) * rows * 4;
 }
 
 // A socket bound at path; it stays there when the descriptor is closed.
@@ -228,7 +222,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     // Files made to overwhelm the decoders of the formats that are read.
     QTest::newRow("PNG, 16-bit RGBA interlaced, 1581 x 1581") << Spoil([](const QString& p) {
         writeBytes(p, hostile::png({1581, 1581, 16, 6, true}));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(pngWork({1581, 1581, 16, 6, true}, 1581)), "24,0"};
+    }) << Reason::TooMuchToDecode << QStringList{"1581", "1581"};
     QTest::newRow("PNG whose data goes on past its last row") << Spoil([](const QString& p) {
         writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250}), 64LL << 20)));
     }) << Reason::Damaged << QStringList{};
@@ -251,7 +245,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     }) << Reason::Truncated << QStringList{};
     QTest::newRow("GIF frame of 2000 x 2000") << Spoil([](const QString& p) {
         writeBytes(p, hostile::gifFile({150, 250}, {2000, 2000}, hostile::gifCodes(100)));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(2000LL * 2000 * 8 + 150LL * 250 * 4), "24,0"};
+    }) << Reason::TooMuchToDecode << QStringList{"2000", "2000"};
     QTest::newRow("BMP carrying a JPEG") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 0, 4, {}, jpegBytes({150, 250}, false)));
     }) << Reason::BmpCompressedAs << QStringList{"JPEG"};
@@ -285,7 +279,7 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     // Shown scaled down into its place, the whole of it is made: its screen counts.
     QTest::newRow("GIF whose screen is 8192 x 4096") << Spoil([](const QString& p) {
         writeBytes(p, hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)));
-    }) << Reason::TooMuchToDecode << QStringList{megabytes(8192LL * 4096 * 4 + 150LL * 250 * 8), "24,0"};
+    }) << Reason::TooMuchToDecode << QStringList{"8192", "4096"};
     QTest::newRow("lossless JPEG") << Spoil([](const QString& p) {
         writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC3));
     }) << Reason::JpegLossless << QStringList{};

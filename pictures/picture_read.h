@@ -3,13 +3,13 @@
 
 #pragma once
 
+// What reading a card picture gives, the bounds it is read within, and the
+// refusals of size, work and memory: shared by the window's process, which
+// asks for a picture, and the decoder's, which decodes it.
 #include <QImage>
 #include <QSize>
-#include <QString>
 
-#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "pictures/refusal.h"
 
@@ -21,6 +21,10 @@ struct PictureRead {
     QSize size;                     // the whole picture's size, upright
     std::optional<Refusal> refusal; // why, when image is null
 };
+
+// A refused read.
+[[nodiscard]] PictureRead refusedRead(Reason reason, QStringList figures = {});
+[[nodiscard]] PictureRead refusedRead(Refusal refusal);
 
 // Bounds of what is read and decoded, and why each is where it is.
 namespace picture_limits {
@@ -59,13 +63,28 @@ inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
 // scans within the other bounds stays under this.
 inline constexpr qint64 kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
+
+// The decoder process, where the bounds above are the rule and these the
+// kernel's backstop for what no rule foresaw. A picture within the bounds
+// above decodes in well under 0.1 s of processor time here; past this much,
+// the decoder is stopped and the card refused. Counted in processor time, so
+// that a loaded machine does not refuse a sound picture.
+inline constexpr int kDecodeProcessorMs = 300;
+// A decoder that neither computes nor answers (waiting on itself) is stopped
+// after this long.
+inline constexpr int kDecodeWaitMs = 2000;
+// How long the decoder may take to start, the first time and after a stop.
+inline constexpr int kDecoderStartMs = 20000;
+// The memory the decoder may take beyond what it holds at rest: the largest
+// picture within the bounds above needs about a third of it.
+inline constexpr qint64 kDecoderMemoryBytes = 96LL * 1024 * 1024;
 } // namespace picture_limits
 
 // Why a picture of this size (from its header) is refused; nothing when it is not.
 [[nodiscard]] std::optional<Refusal> sizeRefusal(qint64 width, qint64 height);
 // Why a picture whose decoder must produce this many bytes is refused; nothing
-// when it is within kMaxDecodedBytes.
-[[nodiscard]] std::optional<Refusal> workRefusal(qint64 decodedBytes);
+// when it is within kMaxDecodedBytes. The figures said are the picture's size.
+[[nodiscard]] std::optional<Refusal> workRefusal(qint64 decodedBytes, QSize picture);
 // Why a picture whose pixels, this many bytes, could not be given memory is refused.
 [[nodiscard]] Refusal memoryRefusal(qint64 pixelBytes);
 
@@ -77,12 +96,10 @@ struct PictureFit {
     int zoom = 1;
 };
 
-// Decodes a picture file's bytes. Unless it is scaled down (see PictureFit),
-// only its top-left part of the given size (in the picture's pixels, upright)
-// is decoded where the format allows it: that is all of it that a card box can
-// ever show on screen.
-[[nodiscard]] PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit = {});
+// The size a picture of `upright` size is shown at when it is larger than
+// fit.within: scaled down into it, its aspect kept, times fit.zoom; else invalid.
+[[nodiscard]] QSize fittedSize(QSize upright, PictureFit fit);
 
-// Reads the file `name` in `folder` (see readCardFile), then decodes it.
-[[nodiscard]] PictureRead readPicture(const std::filesystem::path& folder, const std::string& name, QSize visible,
-                                      PictureFit fit = {});
+// The size of the image a read gives for a picture of `upright` size: its
+// fitted size when it is scaled down, else its part within `visible`.
+[[nodiscard]] QSize shownSize(QSize upright, QSize visible, PictureFit fit);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Orvendel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pictures/picture.h"
+#include "decoder/picture.h"
 
 #include <algorithm>
 #include <string_view>
@@ -10,12 +10,12 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "pictures/bmp_reader.h"
+#include "decoder/bmp_reader.h"
+#include "decoder/gif_reader.h"
+#include "decoder/jpeg_layout.h"
+#include "decoder/png_reader.h"
 #include "pictures/card_file.h"
-#include "pictures/gif_reader.h"
-#include "pictures/jpeg_layout.h"
 #include "pictures/picture_format.h"
-#include "pictures/png_reader.h"
 
 using namespace picture_limits;
 
@@ -88,16 +88,6 @@ QRect storedRect(QSize stored, QImageIOHandler::Transformations turn, QSize upri
     return rect;
 }
 
-// The size a picture of `upright` size is shown at when it is larger than
-// fit.within: scaled down into it, its aspect kept, times fit.zoom; else invalid.
-QSize fittedSize(QSize upright, PictureFit fit)
-{
-    if (fit.within.isEmpty() || (upright.width() <= fit.within.width() && upright.height() <= fit.within.height())) {
-        return {};
-    }
-    return upright.scaled(fit.within, Qt::KeepAspectRatio).expandedTo({1, 1}) * fit.zoom;
-}
-
 // A picture read whole, scaled down to its fitted size when it is larger than fit.within.
 PictureRead fitRead(PictureRead read, PictureFit fit)
 {
@@ -147,7 +137,7 @@ PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible, 
             reader.setClipRect(clip);
         }
     }
-    if (std::optional<Refusal> refusal = workRefusal(work)) {
+    if (std::optional<Refusal> refusal = workRefusal(work, upright)) {
         return {{}, {}, std::move(refusal)};
     }
     QImage image = reader.read();
@@ -161,30 +151,6 @@ PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible, 
 }
 
 } // namespace
-
-std::optional<Refusal> sizeRefusal(qint64 width, qint64 height)
-{
-    if (width <= 0 || height <= 0) {
-        return Refusal{Reason::SizeUnreadable, {}};
-    }
-    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
-        return Refusal{Reason::HugePicture, {QString::number(width), QString::number(height)}};
-    }
-    return std::nullopt;
-}
-
-std::optional<Refusal> workRefusal(qint64 decodedBytes)
-{
-    if (decodedBytes > kMaxDecodedBytes) {
-        return Refusal{Reason::TooMuchToDecode, {megabytes(decodedBytes), megabytes(kMaxDecodedBytes)}};
-    }
-    return std::nullopt;
-}
-
-Refusal memoryRefusal(qint64 pixelBytes)
-{
-    return {Reason::TooMuchMemory, {megabytes(pixelBytes), megabytes(kMaxDecodedBytes)}};
-}
 
 PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
 {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Orvendel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pictures/bmp_reader.h"
+#include "decoder/bmp_reader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -224,7 +224,8 @@ PictureRead readBmp(const QByteArray& bytes, QSize visible)
     }
     // Qt makes 8-bit pictures of palettes, 32-bit ones of the others.
     const qint64 pixelBytes = layout.bitsPerPixel <= 8 ? 1 : 4;
-    if (std::optional<Refusal> refusal = workRefusal(static_cast<qint64>(layout.width) * layout.height * pixelBytes)) {
+    if (std::optional<Refusal> refusal = workRefusal(static_cast<qint64>(layout.width) * layout.height * pixelBytes,
+                                                     QSize(layout.width, layout.height))) {
         return {{}, {}, std::move(refusal)};
     }
     const QSize size(layout.width, layout.height);

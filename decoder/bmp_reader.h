@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 
-#include "pictures/picture.h"
+#include "pictures/picture_read.h"
 
 // Reads a BMP file once its headers are checked against its length: the
 // pixel data the header promises must be in the file. Uncompressed pictures

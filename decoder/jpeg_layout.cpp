@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Orvendel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pictures/jpeg_layout.h"
+#include "decoder/jpeg_layout.h"
 
 #include <algorithm>
 #include <array>

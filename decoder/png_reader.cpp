@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Orvendel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pictures/png_reader.h"
+#include "decoder/png_reader.h"
 
 #include <QtEndian>
 
@@ -271,7 +271,8 @@ PictureRead readPng(QByteArrayView bytes, QSize visible)
     const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
     const QSize seen = size.boundedTo(visible);
     const int rows = header.interlaced ? size.height() : seen.height();
-    if (std::optional<Refusal> refusal = workRefusal(2 * inflated + static_cast<qint64>(size.width()) * rows * 4)) {
+    if (std::optional<Refusal> refusal =
+            workRefusal(2 * inflated + static_cast<qint64>(size.width()) * rows * 4, size)) {
         return {{}, {}, std::move(refusal)};
     }
     if (std::optional<Reason> fault = checkImageData(chunks.kept, inflated)) {

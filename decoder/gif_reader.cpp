@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Orvendel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "pictures/gif_reader.h"
+#include "decoder/gif_reader.h"
 
 #include <array>
 #include <cstring>
@@ -126,7 +126,7 @@ PictureRead readGif(QByteArrayView bytes, QSize visible)
     // The frame's pixels, and the part of the screen that is made.
     const qint64 work = static_cast<qint64>(frame.Width) * frame.Height * kGifPixelWork +
                         static_cast<qint64>(seen.width()) * seen.height() * 4;
-    if (std::optional<Refusal> refusal = workRefusal(work)) {
+    if (std::optional<Refusal> refusal = workRefusal(work, QSize(frame.Width, frame.Height).expandedTo(screen))) {
         return {{}, {}, std::move(refusal)};
     }
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;

@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <QSize>
 
-#include "pictures/picture.h"
+#include "pictures/picture_read.h"
 
 // Reads a PNG file with libpng, directly rather than through Qt, once its
 // chunks are checked: the file ends with IEND, and its compressed data inflates

@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <QSize>
 
-#include "pictures/picture.h"
+#include "pictures/picture_read.h"
 
 // Reads the first frame of a GIF file with giflib, directly rather than
 // through Qt. The picture is the logical screen with the frame on it; only

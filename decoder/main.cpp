@@ -1,0 +1,94 @@
+// SPDX-FileCopyrightText: 2026 Orvendel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// orvendel-decoder: turns card files' bytes into pixels for the window's
+// process, which starts it with its end of their socket as descriptor 3.
+#include "decoder/serve.h"
+
+#ifdef ORVENDEL_DECODER_TEST_BUILD
+// The test build also does what a hostile file might make a decoder do, when
+// a request of a test kind asks, or a file that starts as a GIF is followed by
+// "orvendel-test:" and the action's name.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using decoder_protocol::Kind;
+
+Kind askedByFile(const QByteArray& bytes)
+{
+    const QByteArray marker("GIF89aorvendel-test:");
+    if (!bytes.startsWith(marker)) {
+        return Kind::Decode;
+    }
+    const QByteArray action = bytes.mid(marker.size()).trimmed();
+    if (action == "spin") {
+        return Kind::TestSpin;
+    }
+    if (action == "allocate") {
+        return Kind::TestAllocate;
+    }
+    if (action == "crash") {
+        return Kind::TestCrash;
+    }
+    if (action == "hang") {
+        return Kind::TestHang;
+    }
+    return Kind::Decode;
+}
+
+bool testAction(Kind kind, const QByteArray& bytes, int channel)
+{
+    if (kind == Kind::Decode) {
+        kind = askedByFile(bytes);
+    }
+    switch (kind) {
+    case Kind::Decode: return false;
+    case Kind::TestSpin:
+        for (unsigned long turn = 0;; ++turn) {
+            asm volatile("" : : "r"(turn)); // kept: the loop must compute
+        }
+    case Kind::TestAllocate: {
+        std::vector<char*> blocks;
+        for (;;) {
+            char* block = new char[1024 * 1024]; // ends in the decoder's answer to a failed new
+            std::memset(block, 1, 1024 * 1024);
+            blocks.push_back(block);
+        }
+    }
+    case Kind::TestCrash: std::raise(SIGSEGV); return true;
+    case Kind::TestHang:
+        for (;;) {
+            const timespec second{1, 0};
+            nanosleep(&second, nullptr);
+        }
+    case Kind::TestOpenFile: {
+        // Says, as a figure, the error of opening a file: 0 when it opened.
+        const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+        const int error = fd >= 0 ? 0 : errno;
+        return sendRefusal(channel, Refusal{Reason::JpegPrecision, {QString::number(error)}}) || true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+#endif
+
+int main()
+{
+    constexpr int kChannel = 3;
+#ifdef ORVENDEL_DECODER_TEST_BUILD
+    return runDecoder(kChannel, testAction);
+#else
+    return runDecoder(kChannel);
+#endif
+}
