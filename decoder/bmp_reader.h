@@ -8,11 +8,13 @@
 
 #include "pictures/picture_read.h"
 
-// Reads a BMP file once its headers are checked against its length: the
-// pixel data the header promises must be in the file. Uncompressed pictures
-// (bottom-up or top-down, with or without bit fields) are decoded by Qt;
-// run-length-encoded ones (RLE8, RLE4) by the program, which walks their
-// escapes once: pixels a run skips stay the palette's first colour, and data
-// that stops before the last row is refused as truncated. BMP files that carry
-// a JPEG or PNG picture are refused with that reason.
-[[nodiscard]] PictureRead readBmp(const QByteArray& bytes, QSize visible);
+// Reads a BMP file with the program's own decoder, once its headers are
+// checked against its length: every header version the format has had (OS/2
+// 1.x and 2.x, Windows 3 to 5), palettes of 1 to 8 bits, 16-, 24- and 32-bit
+// pixels with or without bit fields (alpha too), and run-length encoding
+// (RLE8, RLE4). The palette and the bit fields lie before the pixels, and the
+// pixel data the header promises is in the file; pixels a run-length picture
+// skips are the palette's first colour. Every pixel of the part seen is
+// written, as a 32-bit one. BMP files that carry a JPEG or PNG picture, OS/2's
+// Huffman and RLE24, and unknown header sizes are refused with that reason.
+[[nodiscard]] PictureRead readBmp(const QByteArray& bytes, QSize visible, PictureFit fit = {});

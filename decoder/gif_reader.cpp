@@ -72,9 +72,76 @@ std::vector<int> rowOrder(int height, bool interlaced)
     return rows;
 }
 
+// A frame's LZW data, walked without decoding it: its bytes, and its codes
+// (clear codes apart) up to the end code or the data's end.
+struct CodeStream {
+    qint64 bytes = 0;
+    qint64 codes = 0;
+    qint64 clears = 0;
+    bool cut = false; // the sub-blocks run past the file
+};
+
+CodeStream walkCodes(QByteArrayView bytes, qsizetype pos, int minimumSize)
+{
+    CodeStream stream;
+    if (minimumSize < 1 || minimumSize > 11) {
+        return stream; // giflib refuses it
+    }
+    const unsigned clear = 1U << static_cast<unsigned>(minimumSize);
+    const unsigned end = clear + 1;
+    int width = minimumSize + 1;
+    unsigned next = clear + 2; // the code the next one adds to the table
+    bool first = true;         // after a clear, the first code adds nothing
+    quint32 buffer = 0;
+    int held = 0;
+    bool ended = false;
+    for (;;) {
+        if (pos >= bytes.size()) {
+            stream.cut = true;
+            return stream;
+        }
+        const int length = static_cast<unsigned char>(bytes[pos++]);
+        if (length == 0) {
+            return stream;
+        }
+        if (bytes.size() - pos < length) {
+            stream.cut = true;
+            return stream;
+        }
+        stream.bytes += length;
+        for (int i = 0; i < length && !ended; ++i) {
+            buffer |= static_cast<quint32>(static_cast<unsigned char>(bytes[pos + i])) << static_cast<unsigned>(held);
+            held += 8;
+            while (held >= width && !ended) {
+                const unsigned code = buffer & ((1U << static_cast<unsigned>(width)) - 1);
+                buffer >>= static_cast<unsigned>(width);
+                held -= width;
+                if (code == clear) {
+                    ++stream.clears;
+                    width = minimumSize + 1;
+                    next = clear + 2;
+                    first = true;
+                } else if (code == end) {
+                    ended = true;
+                } else {
+                    ++stream.codes;
+                    if (!first && next < 4096) {
+                        ++next;
+                        if (next == (1U << static_cast<unsigned>(width)) && width < 12) {
+                            ++width;
+                        }
+                    }
+                    first = false;
+                }
+            }
+        }
+        pos += length;
+    }
+}
+
 } // namespace
 
-PictureRead readGif(QByteArrayView bytes, QSize visible)
+PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
 {
     Source source{bytes};
     int error = 0;
@@ -123,9 +190,21 @@ PictureRead readGif(QByteArrayView bytes, QSize visible)
         return {{}, {}, std::move(refusal)};
     }
     const QSize seen = screen.boundedTo(visible);
-    // The frame's pixels, and the part of the screen that is made.
-    const qint64 work = static_cast<qint64>(frame.Width) * frame.Height * kGifPixelWork +
-                        static_cast<qint64>(seen.width()) * seen.height() * 4;
+    // giflib has read the frame's header and its LZW code size, and nothing
+    // of its data: that is walked first. Each code makes one pixel or more;
+    // data that goes on for more codes than the frame has pixels is not the
+    // frame's, and each clear code makes giflib empty its whole code table.
+    const qint64 pixels = static_cast<qint64>(frame.Width) * frame.Height;
+    const CodeStream stream = walkCodes(bytes, source.pos, static_cast<unsigned char>(bytes[source.pos - 1]));
+    if (stream.cut) {
+        return refusedRead(Reason::Truncated);
+    }
+    if (stream.codes > pixels + 1) {
+        return refusedRead(Reason::Damaged);
+    }
+    // The frame's pixels and clear codes, and the part of the screen that is made.
+    const qint64 work = pixels * kGifPixelWork + stream.clears * kGifClearWork +
+                        static_cast<qint64>(seen.width()) * seen.height() * 4 + fitWork(screen, fit);
     if (std::optional<Refusal> refusal = workRefusal(work, QSize(frame.Width, frame.Height).expandedTo(screen))) {
         return {{}, {}, std::move(refusal)};
     }
@@ -140,11 +219,18 @@ PictureRead readGif(QByteArrayView bytes, QSize visible)
         colours[static_cast<std::size_t>(i)] = i == transparent ? 0 : qRgb(c.Red, c.Green, c.Blue);
     }
 
-    QImage image(seen, QImage::Format_ARGB32);
+    // A frame that covers the screen, with no transparent colour and no index
+    // beyond its colour map, is opaque: made straight as the screen's pixels.
+    const int codeSize = static_cast<unsigned char>(bytes[source.pos - 1]);
+    const bool opaque = transparent < 0 && frame.Left == 0 && frame.Top == 0 && frame.Width >= seen.width() &&
+                        frame.Height >= seen.height() && codeSize <= 8 && (1 << codeSize) <= map->ColorCount;
+    QImage image(seen, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     if (image.isNull()) {
-        return {{}, {}, memoryRefusal(static_cast<qint64>(seen.width()) * seen.height() * 4)};
+        return refusedRead(memoryRefusal(static_cast<qint64>(seen.width()) * seen.height() * 4));
     }
-    image.fill(Qt::transparent); // the screen around the frame
+    if (!opaque) {
+        image.fill(Qt::transparent); // the screen around the frame
+    }
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (const int y : rowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {

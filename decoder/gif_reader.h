@@ -15,4 +15,4 @@
 // to the frame's terminator, without being decoded, and the file's other
 // frames and extensions are never decoded. A frame whose data ends before its
 // last pixel is refused as truncated.
-[[nodiscard]] PictureRead readGif(QByteArrayView bytes, QSize visible);
+[[nodiscard]] PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit = {});

@@ -46,6 +46,19 @@ bool isDifferential(unsigned char marker)
     return (marker >= 0xC5 && marker <= 0xC7) || (marker >= 0xCD && marker <= 0xCF);
 }
 
+bool isArithmetic(unsigned char marker)
+{
+    return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC;
+}
+
+// The markers the decoder reads or steps over; it stops at any other (JPG,
+// EXP, JPGn, RESn). DHP passes, so that a hierarchical file is refused as such.
+bool isKnown(unsigned char marker)
+{
+    return (marker >= 0xC0 && marker <= 0xDE && marker != 0xC8) || (marker >= 0xE0 && marker <= 0xEF) ||
+           marker == 0xFE || marker == 0x01;
+}
+
 bool standsAlone(unsigned char marker)
 {
     return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; // RSTn, TEM
@@ -123,6 +136,9 @@ template <typename OnPiece> JpegLayout::End walkMarkers(std::string_view bytes, 
         if (marker == kStartOfImage) {
             return JpegLayout::End::Broken;
         }
+        if (!isKnown(marker)) {
+            return JpegLayout::End::Broken;
+        }
         if (standsAlone(marker)) {
             piece(Piece{marker, start, pos, {}});
             continue;
@@ -173,10 +189,14 @@ JpegLayout readJpegLayout(std::string_view bytes)
 {
     JpegLayout layout;
     bool frameSeen = false;
+    bool secondFrame = false;
     layout.end = walkMarkers(bytes, [&](const Piece& piece) {
         const std::string_view segment = piece.segment;
-        if (isFrameHeader(piece.marker) && segment.size() >= 8) {
+        if (isFrameHeader(piece.marker) && frameSeen) {
+            secondFrame = true; // the decoder sizes everything from the first
+        } else if (isFrameHeader(piece.marker) && segment.size() >= 8) {
             frameSeen = true;
+            layout.arithmetic = isArithmetic(piece.marker);
             layout.progressive = isProgressive(piece.marker);
             layout.lossless = layout.lossless || isLossless(piece.marker);
             layout.hierarchical = layout.hierarchical || isDifferential(piece.marker);
@@ -191,10 +211,18 @@ JpegLayout readJpegLayout(std::string_view bytes)
             layout.keptMetadata += static_cast<std::int64_t>(segment.size());
         } else if (piece.marker == kStartOfScan) {
             ++layout.scans;
+            // Length (2), then the number of components in the scan.
+            if (segment.size() >= 3 && at(segment, 2) < layout.components) {
+                layout.partialScan = true;
+            }
+            layout.entropyBytes += static_cast<std::int64_t>(piece.end - piece.begin - 2 - segment.size());
         } else if (isUnread(piece.marker)) {
             layout.unreadBytes += static_cast<std::int64_t>(2 + segment.size());
         }
     });
+    if (secondFrame && layout.end == JpegLayout::End::Image) {
+        layout.end = JpegLayout::End::Broken;
+    }
     layout.complete = frameSeen && layout.scans > 0 && layout.end == JpegLayout::End::Image;
     return layout;
 }

@@ -16,9 +16,11 @@ struct JpegLayout {
     enum class End {
         Image, // the end-of-image marker
         Cut,   // the bytes stopped before it
-        Broken // a segment whose length cannot be, or a second start of image
+        Broken // a segment whose length cannot be, a second start of image or
+               // frame header, or a marker the decoder does not know
     };
     bool progressive = false;
+    bool arithmetic = false;   // arithmetic coding (SOF9 to SOF11, SOF13 to SOF15)
     bool lossless = false;     // SOF3, SOF7, SOF11, SOF15
     bool hierarchical = false; // SOF5 to SOF7, SOF13 to SOF15, or a DHP segment
     int precision = 0;         // bits a sample
@@ -27,6 +29,8 @@ struct JpegLayout {
     int components = 0;
     std::int64_t blocks = 0;       // 8 x 8 blocks of all components, as sampled
     int scans = 0;                 // start-of-scan markers before the end of the image
+    bool partialScan = false;      // a scan holds fewer components than the frame
+    std::int64_t entropyBytes = 0; // the scans' entropy-coded data
     std::int64_t keptMetadata = 0; // bytes of comments and APP1/APP2 segments (Qt reads them)
     std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see keepDecodedBytes)
     End end = End::Cut;

@@ -60,7 +60,7 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
         std::vector<char*> blocks;
         for (;;) {
             char* block = new char[1024 * 1024]; // ends in the decoder's answer to a failed new
-            std::memset(block, 1, 1024 * 1024);
+            block[0] = 1;
             blocks.push_back(block);
         }
     }

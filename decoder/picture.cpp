@@ -61,10 +61,10 @@ std::optional<Refusal> jpegRefusal(const JpegLayout& layout)
         return Refusal{Reason::ProgressiveTooHeavy,
                        {QString::number(layout.width), QString::number(layout.height), QString::number(layout.scans)}};
     }
-    // A progressive picture, or one in several scans, is held whole as
-    // coefficients while it is decoded.
+    // A progressive picture, or one in several scans, or whose scan leaves a
+    // component out, is held whole as coefficients while it is decoded.
     const qint64 coefficients = layout.blocks * kCoefficientBytesPerBlock;
-    if ((layout.progressive || layout.scans > 1) && coefficients > kMaxCoefficientBytes) {
+    if ((layout.progressive || layout.scans > 1 || layout.partialScan) && coefficients > kMaxCoefficientBytes) {
         return Refusal{Reason::TooMuchMemory, {megabytes(coefficients), megabytes(kMaxCoefficientBytes)}};
     }
     return std::nullopt;
@@ -93,6 +93,12 @@ PictureRead fitRead(PictureRead read, PictureFit fit)
 {
     const QSize fitted = fittedSize(read.size, fit);
     if (!read.image.isNull() && fitted.isValid()) {
+        // Qt scales a 1-bit or palette picture as black and white; the
+        // readers give 32-bit pixels, and anything else is made so first.
+        if (read.image.depth() < 32) {
+            read.image =
+                read.image.convertToFormat(read.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        }
         read.image = read.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return read;
@@ -137,6 +143,9 @@ PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible, 
             reader.setClipRect(clip);
         }
     }
+    // Every block is entropy-decoded, at any scale.
+    work += layout.blocks * kJpegBlockWork +
+            layout.entropyBytes * (layout.arithmetic ? kArithmeticByteWork : kHuffmanByteWork);
     if (std::optional<Refusal> refusal = workRefusal(work, upright)) {
         return {{}, {}, std::move(refusal)};
     }
@@ -161,13 +170,13 @@ PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
     // A picture that may be scaled down is read whole: all of it is seen.
     const QSize whole = fit.within.isEmpty() ? visible : QSize(kMaxSide, kMaxSide);
     if (format.name == "png") {
-        return fitRead(readPng(bytes, whole), fit);
+        return fitRead(readPng(bytes, whole, fit), fit);
     }
     if (format.name == "gif") {
-        return fitRead(readGif(bytes, whole), fit);
+        return fitRead(readGif(bytes, whole, fit), fit);
     }
     if (format.name == "bmp") {
-        return fitRead(readBmp(bytes, whole), fit);
+        return fitRead(readBmp(bytes, whole, fit), fit);
     }
     const JpegLayout layout =
         readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -73,7 +73,9 @@ qint64 inflatedBytes(const Header& header)
 // The file's chunks: what libpng is given, and how the walk ended.
 struct Chunks {
     Header header;
-    QByteArray kept; // the signature and the chunks that draw the picture
+    qint64 dataBytes = 0;      // of the IDAT chunks
+    bool transparency = false; // a tRNS chunk
+    QByteArray kept;           // the signature and the chunks that draw the picture
     std::optional<Reason> fault;
 };
 
@@ -130,6 +132,12 @@ Chunks walkChunks(QByteArrayView bytes)
             chunks.header.colourType = static_cast<unsigned char>(data[9]);
             chunks.header.interlaced = data[12] != 0;
             first = false;
+        }
+        if (type == kData) {
+            chunks.dataBytes += length;
+        }
+        if (type == chunkType("tRNS")) {
+            chunks.transparency = true;
         }
         if (isKept(type)) {
             chunks.kept.append(bytes.sliced(pos, kChunkFrame + length));
@@ -209,9 +217,12 @@ void readData(png_structp png, png_bytep out, png_size_t length)
 
 void onWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-// Decodes the first rows of image (all of them when interlaced) as RGBA.
-// Only plain data is used past setjmp; false when libpng stopped.
-bool decodeRows(Source& source, QImage& image)
+// Decodes the first rows of image (all of them when interlaced) straight
+// into the screen's 32-bit pixels: RGB32 when the picture is opaque, ARGB32
+// when it has alpha. When `whole`, the rest of the file is read too, and data
+// after the last row is an error. Only plain data is used past setjmp; false
+// when libpng stopped.
+bool decodeRows(Source& source, QImage& image, bool whole)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (png == nullptr) {
@@ -224,10 +235,11 @@ bool decodeRows(Source& source, QImage& image)
     }
     png_set_read_fn(png, &source, readData);
     // libpng's own bounds, beside the walk: no chunk but those that draw is
-    // kept, stored or inflated.
+    // kept, stored or inflated; what it calls a benign error stops it.
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_cache_max(png, 8);
     png_set_chunk_malloc_max(png, png_alloc_size_t{64} * 1024);
+    png_set_benign_errors(png, 0);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
                                       "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
@@ -236,7 +248,10 @@ bool decodeRows(Source& source, QImage& image)
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png); // B, G, R, A in memory: Qt's 32-bit pixels on this machine
+    if (image.format() == QImage::Format_RGB32) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(image.width()) * 4) {
@@ -248,43 +263,63 @@ bool decodeRows(Source& source, QImage& image)
             png_read_row(png, image.scanLine(y), nullptr);
         }
     }
+    if (whole) {
+        png_read_end(png, nullptr);
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
 } // namespace
 
-PictureRead readPng(QByteArrayView bytes, QSize visible)
+PictureRead readPng(QByteArrayView bytes, QSize visible, PictureFit fit)
 {
     const Chunks chunks = walkChunks(bytes);
     if (chunks.fault) {
-        return {{}, {}, Refusal{*chunks.fault, {}}};
+        return refusedRead(*chunks.fault);
     }
     const Header& header = chunks.header;
-    if (!validDepth(header.colourType, header.depth)) {
-        return {{}, {}, Refusal{Reason::Damaged, {}}};
+    if (!validDepth(header.colourType, header.depth) || chunks.dataBytes == 0) {
+        return refusedRead(Reason::Damaged); // no image data at all is no picture
     }
     if (std::optional<Refusal> refusal = sizeRefusal(header.width, header.height)) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     const qint64 inflated = inflatedBytes(header);
+    // Deflate stores data it cannot shrink with a few bytes of its own a
+    // block, and a poor encoder's fixed codes take at most 9 bits a byte:
+    // compressed data beyond that is not the rows' (empty blocks, say), and
+    // is not inflated.
+    if (chunks.dataBytes > inflated + inflated / 8 + 1024) {
+        return refusedRead(Reason::Damaged);
+    }
     const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
     const QSize seen = size.boundedTo(visible);
     const int rows = header.interlaced ? size.height() : seen.height();
-    if (std::optional<Refusal> refusal =
-            workRefusal(2 * inflated + static_cast<qint64>(size.width()) * rows * 4, size)) {
-        return {{}, {}, std::move(refusal)};
+    // All of the picture is decoded: it is inflated once, by libpng, whose
+    // errors are then told apart (cut or damaged) from the data itself. Only
+    // its top rows: the data's size is checked first, since libpng does not
+    // read past them.
+    const bool whole = rows == size.height();
+    const qint64 work =
+        (whole ? inflated : 2 * inflated) + static_cast<qint64>(size.width()) * rows * 4 + fitWork(size, fit);
+    if (std::optional<Refusal> refusal = workRefusal(work, size)) {
+        return refusedRead(std::move(*refusal));
     }
-    if (std::optional<Reason> fault = checkImageData(chunks.kept, inflated)) {
-        return {{}, {}, Refusal{*fault, {}}};
+    if (!whole) {
+        if (std::optional<Reason> fault = checkImageData(chunks.kept, inflated)) {
+            return refusedRead(*fault);
+        }
     }
-    QImage image(size.width(), rows, QImage::Format_RGBA8888);
+    const bool alpha = header.colourType == 4 || header.colourType == 6 || chunks.transparency;
+    QImage image(size.width(), rows, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        return {{}, {}, memoryRefusal(static_cast<qint64>(size.width()) * rows * 4)};
+        return refusedRead(memoryRefusal(static_cast<qint64>(size.width()) * rows * 4));
     }
     Source source{chunks.kept.constData(), static_cast<std::size_t>(chunks.kept.size())};
-    if (!decodeRows(source, image)) {
-        return {{}, {}, Refusal{Reason::Damaged, {}}};
+    if (!decodeRows(source, image, whole)) {
+        const std::optional<Reason> fault = whole ? checkImageData(chunks.kept, inflated) : std::nullopt;
+        return refusedRead(fault.value_or(Reason::Damaged));
     }
     if (image.size() != seen) {
         image = image.copy(QRect(QPoint(0, 0), seen));

@@ -49,6 +49,13 @@ QSize fittedSize(QSize upright, PictureFit fit)
     return upright.scaled(fit.within, Qt::KeepAspectRatio).expandedTo({1, 1}) * fit.zoom;
 }
 
+qint64 fitWork(QSize upright, PictureFit fit)
+{
+    return fittedSize(upright, fit).isValid()
+               ? static_cast<qint64>(upright.width()) * upright.height() * kScalePixelWork
+               : 0;
+}
+
 QSize shownSize(QSize upright, QSize visible, PictureFit fit)
 {
     const QSize fitted = fittedSize(upright, fit);

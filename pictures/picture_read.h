@@ -51,15 +51,29 @@ inline constexpr qint64 kMaxDecodedBytes = 24LL * 1024 * 1024;
 // giflib makes a GIF frame's pixels one at a time through its code table, at
 // about 10 ns each here: each counts as this many bytes.
 inline constexpr qint64 kGifPixelWork = 8;
+// At each clear code, giflib empties its table of 4096 codes (about 5 us
+// here): each counts as this many bytes.
+inline constexpr qint64 kGifClearWork = 4096;
+// libjpeg entropy-decodes every block of a JPEG, whatever the scale it is
+// decoded at: a block counts as this many bytes, and each byte of
+// entropy-coded data as one of these (about 6 ns a byte with Huffman codes
+// here, 140 ns with arithmetic codes).
+inline constexpr qint64 kJpegBlockWork = 8;
+inline constexpr qint64 kHuffmanByteWork = 2;
+inline constexpr qint64 kArithmeticByteWork = 50;
 // A progressive JPEG is decoded scan by scan over its whole picture, seen or
 // not: scans times 8 x 8 blocks, at about 40 ns each here, bounds its time.
 inline constexpr qint64 kMaxProgressiveWork = 1'200'000;
 inline constexpr int kMaxScans = 256;
+// A picture larger than its place is scaled down to it (Qt's smooth scale,
+// about 1 ns a pixel of the picture here, more when it must convert first):
+// each pixel counts as this many bytes.
+inline constexpr qint64 kScalePixelWork = 4;
 // Comments and APP1/APP2 segments, which Qt keeps in memory as it decodes;
 // camera metadata and a colour profile take well under this.
 inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
-// A JPEG picture in several scans (progressive ones) is held whole while it is
-// decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in few
+// A JPEG picture in several scans (progressive ones, or any whose scan leaves
+// a component out) is held whole while it is decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in few
 // scans within the other bounds stays under this.
 inline constexpr qint64 kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
@@ -99,6 +113,10 @@ struct PictureFit {
 // The size a picture of `upright` size is shown at when it is larger than
 // fit.within: scaled down into it, its aspect kept, times fit.zoom; else invalid.
 [[nodiscard]] QSize fittedSize(QSize upright, PictureFit fit);
+
+// The work of scaling a picture of `upright` size down to its fitted size; 0
+// when it is not scaled.
+[[nodiscard]] qint64 fitWork(QSize upright, PictureFit fit);
 
 // The size of the image a read gives for a picture of `upright` size: its
 // fitted size when it is scaled down, else its part within `visible`.

@@ -40,6 +40,8 @@ private slots:
     void progressiveWithinTheLimitsIsShown();
     void cutJpegIsRefusedWhateverIsLogged_data();
     void cutJpegIsRefusedWhateverIsLogged();
+    void structureRules_data();
+    void structureRules();
 };
 
 namespace {
@@ -344,6 +346,253 @@ void PictureTest::cutJpegIsRefusedWhateverIsLogged()
     QVERIFY(read.image.isNull());
     QVERIFY(read.refusal.has_value());
     QCOMPARE(read.refusal->reason, Reason::Truncated);
+}
+
+namespace {
+
+// A BMP with an information header of `headerBytes` (12 for OS/2 1.x, whose
+// sizes are 16-bit), `fields` (bit fields, in the header or after it) and a
+// palette of 4-byte entries (3-byte ones for OS/2 1.x) before the pixels.
+QByteArray bmpWithHeader(int headerBytes, quint32 width, quint32 height, int bits, quint32 compression,
+                         const QByteArray& fields, const QByteArray& palette, const QByteArray& pixels,
+                         quint32 colours = 0)
+{
+    QByteArray header;
+    if (headerBytes == 12) {
+        hostile::appendLittle(header, 12, 4);
+        hostile::appendLittle(header, width, 2);
+        hostile::appendLittle(header, height, 2);
+        hostile::appendLittle(header, 1, 2);
+        hostile::appendLittle(header, static_cast<quint32>(bits), 2);
+    } else {
+        hostile::appendLittle(header, static_cast<quint32>(headerBytes), 4);
+        hostile::appendLittle(header, width, 4);
+        hostile::appendLittle(header, height, 4);
+        hostile::appendLittle(header, 1, 2);
+        hostile::appendLittle(header, static_cast<quint32>(bits), 2);
+        hostile::appendLittle(header, compression, 4);
+        hostile::appendLittle(header, static_cast<quint32>(pixels.size()), 4);
+        hostile::appendLittle(header, 2835, 4);
+        hostile::appendLittle(header, 2835, 4);
+        hostile::appendLittle(header, colours, 4);
+        hostile::appendLittle(header, 0, 4);
+        header = header.left(headerBytes);
+        const qsizetype inside = std::min<qsizetype>(fields.size(), std::max(headerBytes - 40, 0));
+        header += fields.left(inside);
+        header += QByteArray(headerBytes - header.size(), '\0');
+        header += fields.mid(inside);
+    }
+    QByteArray bmp("BM");
+    const quint32 offset = 14 + static_cast<quint32>(header.size() + palette.size());
+    hostile::appendLittle(bmp, offset + static_cast<quint32>(pixels.size()), 4);
+    hostile::appendLittle(bmp, 0, 4);
+    hostile::appendLittle(bmp, offset, 4);
+    return bmp + header + palette + pixels;
+}
+
+// Rows of `bytes` a row (padded to 4), each filled with `value`.
+QByteArray bmpFill(int rowBytes, int rows, char value)
+{
+    const qsizetype stride = (rowBytes + 3) / 4 * 4;
+    QByteArray out;
+    for (int y = 0; y < rows; ++y) {
+        out += QByteArray(rowBytes, value) + QByteArray(stride - rowBytes, '\0');
+    }
+    return out;
+}
+
+QByteArray little32s(std::initializer_list<quint32> values)
+{
+    QByteArray out;
+    for (const quint32 value : values) {
+        hostile::appendLittle(out, value, 4);
+    }
+    return out;
+}
+
+// A JPEG with the segment of `marker` put right after its start.
+QByteArray withSegment(const QByteArray& jpeg, unsigned char marker, const QByteArray& payload)
+{
+    return jpeg.left(2) + hostile::segment(marker, payload) + jpeg.mid(2);
+}
+
+// The JPEG's first frame header's size changed, and its scan made to hold
+// its first component alone.
+QByteArray withPartialScan(QByteArray jpeg, int width, int height)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    const int length = (static_cast<unsigned char>(jpeg[scan + 2]) << 8) | static_cast<unsigned char>(jpeg[scan + 3]);
+    return jpeg.left(scan) + QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + jpeg.mid(scan + 2 + length);
+}
+
+// LZW data of a GIF frame of `pixels` pixels of colour 1, after `clears`
+// clear codes (9-bit codes, a code size of 8).
+QByteArray gifAfterClears(int pixels, int clears)
+{
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](quint32 value) {
+        bits |= value << count;
+        count += 9;
+        while (count >= 8) {
+            data.append(static_cast<char>(bits & 0xFFU));
+            bits >>= 8U;
+            count -= 8;
+        }
+    };
+    for (int i = 0; i < clears; ++i) {
+        code(256);
+    }
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 250 == 0) {
+            code(256);
+        }
+        code(1);
+    }
+    code(257);
+    if (count > 0) {
+        data.append(static_cast<char>(bits & 0xFFU));
+    }
+    QByteArray blocks(1, '\x08');
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        blocks.append(static_cast<char>(block.size()));
+        blocks += block;
+    }
+    return blocks + QByteArray(1, '\0');
+}
+
+} // namespace
+
+void PictureTest::structureRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Reason>("reason");       // when refused
+    QTest::addColumn<QSize>("size");          // when shown: the picture's
+    QTest::addColumn<QList<QRgb>>("colours"); // and its top-left and bottom-right pixels (none: not checked)
+
+    const QRgb red = qRgb(0xC0, 0x30, 0x40); // the BMPs' palette: 0 red, 1 blue
+    const QRgb blue = qRgb(0x20, 0x40, 0xC0);
+    const QByteArray palette("\x40\x30\xC0\0\xC0\x40\x20\0", 8);
+    const QByteArray jpeg = hostile::encode(hostile::pattern({150, 250}));
+    const Reason shown{};
+    const QList<QRgb> any;
+
+    {
+        // After the scan, a frame header of 5792 x 5792, 4 components.
+        const qsizetype end = jpeg.indexOf(QByteArray("\xFF\xD9", 2));
+        const QByteArray frame("\x08\x16\xA0\x16\xA0\x04\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 18);
+        QTest::newRow("JPEG with a second frame header")
+            << jpeg.left(end) + hostile::segment(0xC0, frame) + jpeg.mid(end) << Reason::Damaged << QSize() << any;
+    }
+    QTest::newRow("JPEG with a marker the decoder does not know")
+        << withSegment(jpeg, 0x02, QByteArray(600, '\xFF')) << Reason::Damaged << QSize() << any;
+    QTest::newRow("JPEG with an EXP marker") << withSegment(jpeg, 0xDF, "x") << Reason::Damaged << QSize() << any;
+    QTest::newRow("baseline JPEG whose one scan leaves components out, held whole")
+        << withPartialScan(jpeg, 5000, 5000) << Reason::TooMuchMemory << QSize() << any;
+    {
+        // Dense data under an arithmetic-coding frame header: its entropy
+        // decoding is counted before anything is decoded.
+        QByteArray arithmetic = hostile::encode(hostile::pattern({1200, 1200}), false, 100);
+        arithmetic[arithmetic.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = '\xC9';
+        QTest::newRow("JPEG of arithmetic codes, 1200 x 1200, dense")
+            << arithmetic << Reason::TooMuchToDecode << QSize() << any;
+    }
+    QTest::newRow("dense JPEG of Huffman codes, 1200 x 1200")
+        << hostile::encode(hostile::pattern({1200, 1200}), false, 100) << shown << QSize(1200, 1200) << any;
+
+    const hostile::PngHeader png{150, 250};
+    const QByteArray rows = hostile::pngRows(png);
+    {
+        // 500,000 empty stored blocks, then the rows: legal, but no encoder's.
+        QByteArray empty;
+        for (int i = 0; i < 500000; ++i) {
+            empty += QByteArray("\x00\x00\x00\xFF\xFF", 5);
+        }
+        const QByteArray stream = hostile::zlibStream(rows);
+        QTest::newRow("PNG whose data starts with 2.5 MB of empty blocks")
+            << hostile::pngFile(png, stream.left(2) + empty + stream.mid(2)) << Reason::Damaged << QSize() << any;
+    }
+    QTest::newRow("PNG with no image data, ending with IEND")
+        << hostile::pngFile(png, {}) << Reason::Damaged << QSize() << any;
+    QTest::newRow("opaque PNG") << hostile::pngFile(png, hostile::zlibStream(rows)) << shown << QSize(150, 250) << any;
+
+    QTest::newRow("GIF of 150 x 250 after 100,000 clear codes")
+        << hostile::gifFile({150, 250}, {150, 250}, gifAfterClears(150 * 250, 100000)) << Reason::TooMuchToDecode
+        << QSize() << any;
+    QTest::newRow("GIF of 150 x 250 with a clear code each 250 pixels")
+        << hostile::gifFile({150, 250}, {150, 250}, gifAfterClears(150 * 250, 0)) << shown << QSize(150, 250) << any;
+
+    // 1 bit a pixel: the top rows index 0 (red), the bottom ones 1 (blue); bottom-up.
+    const QByteArray oneBit = bmpFill(19, 125, '\xFF') + bmpFill(19, 125, '\0');
+    QTest::newRow("1-bit BMP saying 256 colours: its two are read")
+        << bmpWithHeader(40, 150, 250, 1, 0, {}, palette, oneBit, 256) << shown << QSize(150, 250)
+        << QList<QRgb>{red, blue};
+    QTest::newRow("BMP of bit fields after a 40-byte header, where its pixels start")
+        << bmpWithHeader(40, 150, 250, 32, 3, {}, {}, bmpFill(600, 250, '\x40')) << Reason::Damaged << QSize() << any;
+    const QByteArray pixels32 = bmpFill(600, 250, '\x40');
+    for (const int header : {40, 52, 56, 108, 124}) {
+        QTest::addRow("32-bit BMP of bit fields, %d-byte header", header)
+            << bmpWithHeader(header, 150, 250, 32, 3, little32s({0xFF0000, 0xFF00, 0xFF}), {}, pixels32) << shown
+            << QSize(150, 250) << QList<QRgb>{qRgb(0x40, 0x40, 0x40), qRgb(0x40, 0x40, 0x40)};
+    }
+    QTest::newRow("BMP of alpha bit fields (method 6)")
+        << bmpWithHeader(40, 150, 250, 32, 6, little32s({0xFF0000, 0xFF00, 0xFF, 0xFF000000}), {}, pixels32) << shown
+        << QSize(150, 250) << QList<QRgb>{qRgba(0x40, 0x40, 0x40, 0x40), qRgba(0x40, 0x40, 0x40, 0x40)};
+    QTest::newRow("16-bit BMP, 5-6-5 bit fields")
+        << bmpWithHeader(40, 150, 250, 16, 3, little32s({0xF800, 0x07E0, 0x001F}), {}, bmpFill(300, 250, '\xFF'))
+        << shown << QSize(150, 250) << QList<QRgb>{qRgb(255, 255, 255), qRgb(255, 255, 255)};
+    QTest::newRow("OS/2 2.x BMP, 16-byte header")
+        << bmpWithHeader(16, 150, 250, 1, 0, {}, palette, oneBit) << shown << QSize(150, 250) << QList<QRgb>{red, blue};
+    QTest::newRow("OS/2 2.x BMP, 64-byte header")
+        << bmpWithHeader(64, 150, 250, 1, 0, {}, palette, oneBit) << shown << QSize(150, 250) << QList<QRgb>{red, blue};
+    QTest::newRow("OS/2 1.x BMP 40,000 pixels wide")
+        << bmpWithHeader(12, 40000, 2, 24, 0, {}, {}, bmpFill(120000, 2, '\x40')) << shown << QSize(40000, 2)
+        << QList<QRgb>{qRgb(0x40, 0x40, 0x40), qRgb(0x40, 0x40, 0x40)};
+    QTest::newRow("BMP of an unknown header size")
+        << bmpWithHeader(80, 150, 250, 1, 0, {}, palette, oneBit) << Reason::BmpHeader << QSize() << any;
+    QTest::newRow("OS/2 2.x BMP of Huffman 1D (method 3)")
+        << bmpWithHeader(64, 150, 250, 1, 3, {}, palette, oneBit) << Reason::BmpCompression << QSize() << any;
+    {
+        // 600 x 1000, 1 bit: scaled into its place in its own colours.
+        const QByteArray large = bmpFill(75, 500, '\xFF') + bmpFill(75, 500, '\0');
+        QTest::newRow("1-bit BMP larger than its place, scaled in its colours")
+            << bmpWithHeader(40, 600, 1000, 1, 0, {}, palette, large) << shown << QSize(600, 1000)
+            << QList<QRgb>{red, blue};
+    }
+}
+
+// Each rule on a file's structure, as the decoder applies it: refused with
+// its reason before anything is decoded, or shown, every pixel one the file set.
+void PictureTest::structureRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Reason, reason);
+    QFETCH(QSize, size);
+    QFETCH(QList<QRgb>, colours);
+    const PictureRead read = decodePicture(bytes, {1920, 1080}, {{150, 250}, 1});
+    if (!size.isValid()) {
+        QVERIFY2(read.refusal, "shown");
+        QCOMPARE(read.refusal->reason, reason);
+        return;
+    }
+    QVERIFY2(!read.refusal, qPrintable(why(read)));
+    QCOMPARE(read.size, size);
+    QCOMPARE(read.image.size(), shownSize(size, {1920, 1080}, {{150, 250}, 1}));
+    if (!colours.isEmpty()) {
+        const QImage image = read.image.convertToFormat(QImage::Format_ARGB32);
+        const QPoint last(image.width() - 1, image.height() - 1);
+        QVERIFY2(colourDistance(QColor::fromRgba(image.pixel(0, 0)), QColor::fromRgba(colours[0])) < 8,
+                 qPrintable(QString::number(image.pixel(0, 0), 16)));
+        QVERIFY2(colourDistance(QColor::fromRgba(image.pixel(last)), QColor::fromRgba(colours[1])) < 8,
+                 qPrintable(QString::number(image.pixel(last), 16)));
+    }
 }
 
 QTEST_MAIN(PictureTest)

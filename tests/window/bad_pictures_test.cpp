@@ -252,15 +252,15 @@ void BadPicturesTest::drawStopsAndRecovers_data()
     QTest::newRow("BMP carrying a PNG") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 0, 5, {}, hostile::png({150, 250})));
     }) << Reason::BmpCompressedAs << QStringList{"PNG"};
-    QTest::newRow("BMP of alpha bit fields (method 6), which Qt does not read") << Spoil([](const QString& p) {
+    QTest::newRow("BMP whose bit fields would lie where its pixels start") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 32, 6, {}, QByteArray(qsizetype{150} * 250 * 4, '\x40')));
-    }) << Reason::BmpCompression << QStringList{"6"};
+    }) << Reason::Damaged << QStringList{};
     QTest::newRow("BMP whose pixels are fewer than its header says") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 24, 0, {}, hostile::bmpRows(150, 200, false)));
     }) << Reason::Truncated << QStringList{};
-    QTest::newRow("BMP whose RLE data ends at once") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\0\x01", 2)));
-    }) << Reason::Truncated << QStringList{};
+    QTest::newRow("GIF whose data goes on for more codes than it has pixels") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 300000)));
+    }) << Reason::Damaged << QStringList{};
     QTest::newRow("BMP whose RLE data is cut") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\x96\x01\0\0\x96\x01", 6)));
     }) << Reason::Truncated << QStringList{};
@@ -394,9 +394,9 @@ void BadPicturesTest::legalFilesAreShown_data()
         << hostile::png({150, 250, 16, 6, true}) << QSize(150, 250) << QList<QPoint>{} << QList<QRgb>{};
     const QRgb red = qRgb(0xC0, 0x30, 0x40);
     const QRgb blue = qRgb(0x20, 0x40, 0xC0);
-    QTest::newRow("GIF whose data goes on after its last pixel")
-        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 300000)) << QSize(150, 250) << corners
-        << QList<QRgb>{red, red, red, red};
+    QTest::newRow("RLE8 BMP whose data is only its end, all of it the palette's first colour")
+        << hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\0\x01", 2)) << QSize(150, 250)
+        << corners << QList<QRgb>{qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)};
     QTest::newRow("animated GIF, its first frame")
         << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250), false, 3) << QSize(150, 250)
         << corners << QList<QRgb>{red, red, red, red};
