@@ -8,6 +8,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
@@ -217,6 +218,36 @@ void readData(png_structp png, png_bytep out, png_size_t length)
 
 void onWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// The colours of a palette picture's indices, or of a grey picture's levels,
+// with the transparency a tRNS chunk gives; indices past the palette are black.
+std::array<QRgb, 256> colourTable(png_structp png, png_infop info, int colourType, int depth)
+{
+    std::array<QRgb, 256> table;
+    table.fill(qRgb(0, 0, 0));
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_color_16p transparentGrey = nullptr;
+    png_get_tRNS(png, info, &alpha, &alphaCount, &transparentGrey);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &palette, &count);
+        for (int i = 0; i < count && i < 256; ++i) {
+            const int a = i < alphaCount && alpha != nullptr ? alpha[i] : 255;
+            table[static_cast<std::size_t>(i)] = qRgba(palette[i].red, palette[i].green, palette[i].blue, a);
+        }
+        return table;
+    }
+    const int levels = 1 << depth;
+    for (int level = 0; level < levels; ++level) {
+        const int grey = level * 255 / (levels - 1);
+        const bool clear = transparentGrey != nullptr && png_get_valid(png, info, PNG_INFO_tRNS) != 0 &&
+                           transparentGrey->gray == level;
+        table[static_cast<std::size_t>(level)] = qRgba(grey, grey, grey, clear ? 0 : 255);
+    }
+    return table;
+}
+
 // Decodes the first rows of image (all of them when interlaced) straight
 // into the screen's 32-bit pixels: RGB32 when the picture is opaque, ARGB32
 // when it has alpha. When `whole`, the rest of the file is read too, and data
@@ -245,22 +276,53 @@ bool decodeRows(Source& source, QImage& image, bool whole)
                                       "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
     png_read_info(png, info);
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_bgr(png); // B, G, R, A in memory: Qt's 32-bit pixels on this machine
-    if (image.format() == QImage::Format_RGB32) {
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    }
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(image.width()) * 4) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < image.height(); ++y) {
-            png_read_row(png, image.scanLine(y), nullptr);
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const auto width = static_cast<std::size_t>(image.width());
+    // Palette and grey pictures of up to 8 bits are read as indices, a byte
+    // each, and made pixels through a table; others through libpng's own
+    // transformations.
+    if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
+        const std::array<QRgb, 256> table = colourTable(png, info, colourType, depth);
+        png_set_packing(png);
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != width) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return false;
+        }
+        // Interlaced, every pass adds to every row: all rows are kept as indices.
+        std::vector<png_byte> indices(passes > 1 ? width * static_cast<std::size_t>(image.height()) : width);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < image.height(); ++y) {
+                png_byte* row = passes > 1 ? indices.data() + width * static_cast<std::size_t>(y) : indices.data();
+                png_read_row(png, row, nullptr);
+                if (passes == 1 || pass == passes - 1) {
+                    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+                    for (std::size_t x = 0; x < width; ++x) {
+                        out[x] = table[row[x]];
+                    }
+                }
+            }
+        }
+    } else {
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png); // B, G, R, A in memory: Qt's 32-bit pixels on this machine
+        if (image.format() == QImage::Format_RGB32) {
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        }
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != width * 4) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return false;
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < image.height(); ++y) {
+                png_read_row(png, image.scanLine(y), nullptr);
+            }
         }
     }
     if (whole) {
