@@ -31,6 +31,7 @@
 #include "support/window_driver.h"
 
 using namespace window_testing;
+using namespace picture_limits;
 
 namespace {
 
@@ -91,6 +92,7 @@ void bindSocket(const QString& path)
 Q_DECLARE_METATYPE(Spoil)
 Q_DECLARE_METATYPE(QList<QPoint>)
 Q_DECLARE_METATYPE(Reason)
+Q_DECLARE_METATYPE(Refusal)
 
 class BadPicturesTest : public QObject {
     Q_OBJECT
@@ -98,6 +100,8 @@ class BadPicturesTest : public QObject {
 private slots:
     void drawStopsAndRecovers_data();
     void drawStopsAndRecovers();
+    void aFailingDecoderCostsOneCard_data();
+    void aFailingDecoderCostsOneCard();
     void legalFilesAreShown_data();
     void legalFilesAreShown();
     void otherPictureFormatsUnderTheJpgNameAreShown_data();
@@ -291,6 +295,43 @@ void BadPicturesTest::drawStopsAndRecovers_data()
         bytes[bytes.indexOf(QByteArray("\xFF\xC1", 2)) + 4] = 12; // the precision, after the length
         writeBytes(p, bytes);
     }) << Reason::JpegPrecision << QStringList{"12"};
+}
+
+void BadPicturesTest::aFailingDecoderCostsOneCard_data()
+{
+    // Files that the decoder's test build, which the tests run, takes as an
+    // order to spin, allocate without end or crash.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Refusal>("refusal");
+    QTest::newRow("spins") << QByteArray("GIF89aorvendel-test:spin")
+                           << Refusal{Reason::DecodeTooLong, {frenchDecimal(kDecodeProcessorMs / 1000.0)}};
+    QTest::newRow("allocates without end") << QByteArray("GIF89aorvendel-test:allocate")
+                                           << Refusal{Reason::DecoderOutOfMemory, {megabytes(kDecoderMemoryBytes)}};
+    QTest::newRow("crashes") << QByteArray("GIF89aorvendel-test:crash")
+                             << Refusal{Reason::DecoderStopped, {QStringLiteral("erreur de segmentation")}};
+}
+
+void BadPicturesTest::aFailingDecoderCostsOneCard()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Refusal, refusal);
+#ifdef __SANITIZE_ADDRESS__
+    if (refusal.reason == Reason::DecoderOutOfMemory) {
+        QSKIP("the sanitizers' decoder runs without a memory limit");
+    }
+#endif
+    FixtureDeck deck;
+    writeBytes(deck.path(kBadCard), bytes);
+    Window w(deck, {3, kBadCard});
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), QStringList{"image1"});
+    QVERIFY2(w.answer().contains(QStringLiteral("(") + refusal.text() + QStringLiteral(")")), qPrintable(w.answer()));
+    // The window answers, and the next draw works with a new decoder.
+    deck.write(kBadCard);
+    *w.random = ScriptedRandom::draws({3, kBadCard});
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    QCOMPARE(w.cardIn("Image2"), kBadCard);
 }
 
 void BadPicturesTest::drawStopsAndRecovers()
