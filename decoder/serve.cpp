@@ -28,6 +28,9 @@ namespace {
 
 int answerChannel = -1;
 
+// Beyond this, a file or its pixels take memory worth giving back.
+constexpr qint64 kTrimAfterBytes = 1024 * 1024;
+
 bool readAll(int channel, void* data, qint64 size)
 {
     auto* at = static_cast<char*>(data);
@@ -136,9 +139,7 @@ int runDecoder(int channel, TestAction test)
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() == 1) {
         return 1;
     }
-    // Memory freed after a picture goes back to the system: no threshold
-    // that grows with the pictures seen, one heap for all threads.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // One heap for all threads.
     mallopt(M_ARENA_MAX, 1);
     // Decoders' warnings about a file say nothing the refusal does not.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -172,9 +173,16 @@ int runDecoder(int channel, TestAction test)
             return 1;
         }
         resetAllocationFailed();
-        if (!answer(channel, decodePicture(std::move(bytes), asked->visible, asked->fit), *asked)) {
+        const qint64 fileBytes = bytes.size();
+        PictureRead read = decodePicture(std::move(bytes), asked->visible, asked->fit);
+        const qint64 pixelBytes = static_cast<qint64>(read.size.width()) * read.size.height() * 4;
+        if (!answer(channel, std::move(read), *asked)) {
             return 0;
         }
-        malloc_trim(0);
+        // What a large file or picture took goes back to the system;
+        // trimming after every card would cost more than decoding it.
+        if (fileBytes > kTrimAfterBytes || pixelBytes > kTrimAfterBytes) {
+            malloc_trim(0);
+        }
     }
 }

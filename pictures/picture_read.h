@@ -73,8 +73,8 @@ inline constexpr qint64 kScalePixelWork = 4;
 // camera metadata and a colour profile take well under this.
 inline constexpr qint64 kMaxKeptMetadata = 1024LL * 1024;
 // A JPEG picture in several scans (progressive ones, or any whose scan leaves
-// a component out) is held whole while it is decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in few
-// scans within the other bounds stays under this.
+// a component out) is held whole while it is decoded, as 64 coefficients of 2 bytes for each 8 x 8 block; a photo in
+// few scans within the other bounds stays under this.
 inline constexpr qint64 kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr qint64 kMaxCoefficientBytes = 32LL * 1024 * 1024;
 
@@ -90,8 +90,9 @@ inline constexpr int kDecodeWaitMs = 2000;
 // How long the decoder may take to start, the first time and after a stop.
 inline constexpr int kDecoderStartMs = 20000;
 // The memory the decoder may take beyond what it holds at rest: the largest
-// picture within the bounds above needs about a third of it.
-inline constexpr qint64 kDecoderMemoryBytes = 96LL * 1024 * 1024;
+// picture within the bounds above needs about two thirds of it, and with the
+// file the window's process holds, all processes grow by less than 100 MB.
+inline constexpr qint64 kDecoderMemoryBytes = 80LL * 1024 * 1024;
 } // namespace picture_limits
 
 // Why a picture of this size (from its header) is refused; nothing when it is not.
