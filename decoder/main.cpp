@@ -83,6 +83,16 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
 } // namespace
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+// Under the sanitizers, a confined decoder that crashes dies as the program's
+// does, rather than running the sanitizer's report and leak check, which call
+// on the system beyond what the confinement allows.
+extern "C" const char* __asan_default_options() // NOLINT(bugprone-reserved-identifier)
+{
+    return "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+
 int main()
 {
     constexpr int kChannel = 3;

@@ -112,13 +112,13 @@ void CardBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QRegion outlineShape = frame(size());
-    if (outlineInWindow_ && parentWidget() != nullptr) {
-        // A grey widget shaped as the frame, above the others, moved with the
-        // pointer; the box keeps the mouse until the button is released.
-        outline_ = new QWidget(parentWidget());
+    if (outlineInWindow_) {
+        // A grey widget shaped as the frame, above all of the window, moved
+        // with the pointer; the box keeps the mouse until the button is released.
+        outline_ = new QWidget(window());
         outline_->setObjectName(QStringLiteral("outline"));
         outline_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        outline_->setGeometry(geometry());
+        outline_->setGeometry(QRect(mapTo(window(), QPoint(0, 0)), size()));
         outline_->setMask(outlineShape);
         QPalette palette = outline_->palette();
         palette.setColor(QPalette::Window, Qt::gray);
@@ -155,7 +155,7 @@ void CardBox::mousePressEvent(QMouseEvent* event)
 void CardBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (outline_ != nullptr) {
-        outline_->move(mapToParent(event->position().toPoint() - grabbedAt_));
+        outline_->move(mapTo(window(), event->position().toPoint() - grabbedAt_));
     }
     QLabel::mouseMoveEvent(event);
 }

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "oracle/random.h"
@@ -95,6 +98,13 @@ QAccessibleInterface* frameFor(const QString& className, QObject* object)
     return nullptr;
 }
 
+// The layout's extent: its farthest controls (Label1 and Text1 to the right,
+// Text1 below), with the margin it has at the top and the left.
+QSize layoutSize()
+{
+    return twips(0, 0, 11775 + 120, 8535 + 120).size();
+}
+
 // The place of a card box, laid out for the program's own 150 x 250 cards.
 QSize cardPlace()
 {
@@ -128,14 +138,36 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setAccessibleDescription(texts::kKeys);
     setColour(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
-    resize(twips(0, 0, 4680, 3195).size());
+    // Un-maximised, the window takes the layout's size, within the screen.
+    resize(screen() != nullptr ? layoutSize().boundedTo(screen()->availableSize()) : layoutSize());
 
-    Command3 = makeButton(this, "Command3", QStringLiteral("Tirage 1"), twips(120, 120, 1575, 375), "#8080FF");
-    Command2 = makeButton(this, "Command2", QStringLiteral("Tirage 2"), twips(120, 480, 1575, 375), "#8080FF");
-    Command4 = makeButton(this, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
-    Command1 = makeButton(this, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("scroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setColour(scroller_->viewport(), QPalette::Window, Qt::black);
+    canvas_ = new QWidget;
+    canvas_->setObjectName(QStringLiteral("canvas"));
+    canvas_->setFixedSize(layoutSize());
+    setColour(canvas_, QPalette::Window, Qt::black);
+    canvas_->setAutoFillBackground(true);
+    scroller_->setWidget(canvas_);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroller_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        if (now != nullptr && canvas_->isAncestorOf(now)) {
+            scroller_->ensureWidgetVisible(now, 16, 16);
+        }
+    });
 
-    Label2 = new ::Label2(QStringLiteral("?"), this);
+    Command3 = makeButton(canvas_, "Command3", QStringLiteral("Tirage 1"), twips(120, 120, 1575, 375), "#8080FF");
+    Command2 = makeButton(canvas_, "Command2", QStringLiteral("Tirage 2"), twips(120, 480, 1575, 375), "#8080FF");
+    Command4 = makeButton(canvas_, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
+    Command1 = makeButton(canvas_, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
+
+    Label2 = new ::Label2(QStringLiteral("?"), canvas_);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twips(1920, 480, 375, 375));
     Label2->setFont(sansBold(13.5));
@@ -143,7 +175,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     Label2->setAccessibleName(texts::kHelpName);
 
     caption1_ = texts::kStartCaption;
-    Label1 = new QLabel(forDisplay(caption1_), this);
+    Label1 = new QLabel(forDisplay(caption1_), canvas_);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twips(6240, 120, 5535, 615));
     Label1->setTextFormat(Qt::PlainText);
@@ -168,7 +200,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     cardScale_ = screenScale();
     const QPixmap back = cardBack(cardScale_);
     for (std::size_t i = 0; i < places.size(); ++i) {
-        auto* cardBox = new CardBox(QLatin1String(places[i].name), this);
+        auto* cardBox = new CardBox(QLatin1String(places[i].name), canvas_);
         cardBox->setGeometry(places[i].place);
         if (places[i].blackBackground) {
             setColour(cardBox, QPalette::Window, Qt::black);
@@ -422,7 +454,7 @@ void Form1::makeText1()
 {
     // Made when first shown: a text box lays out its document and loads a font
     // as it is made, which nothing on the start screen needs.
-    Text1 = new AnswerBox(this);
+    Text1 = new AnswerBox(canvas_);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(4920, 4800, 6855, 3735));
     Text1->setReadOnly(true);

@@ -23,6 +23,7 @@ class Label2;
 class QLabel;
 class QKeyEvent;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 
 class Form1 : public QWidget, private oracle::WindowOps {
@@ -71,6 +72,12 @@ private:
     const std::filesystem::path cardFolder_;
     std::unique_ptr<oracle::RandomSource> random_;
     oracle::Oracle oracle_;
+    // The controls lie on canvas_, at the places the layout gives them, in a
+    // scroll area that fills the window: on a window that holds the layout, it
+    // shows as if they lay on the window; on a smaller one, scroll bars reach
+    // the rest, and the control that takes the keyboard focus is scrolled to.
+    QScrollArea* scroller_;
+    QWidget* canvas_;
     std::array<CardBox*, 5> boxes_{};
     std::array<int, 5> cardsShown_{}; // each box's card; 0 for the card back
     int cardScale_ = 1;               // the screen scale the boxes' pictures were read for

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -83,6 +85,9 @@ private slots:
     void heldKeyDrawsOnceForEachRepeat();
     void ctrlQEndsTheEventLoopWithStatusZero();
     void tabOrder();
+    void smallWindowReachesEveryControl_data();
+    void smallWindowReachesEveryControl();
+    void windowThatHoldsTheLayoutHasNoScrollBar();
     void helpLabelTakesSpaceAndEnter_data();
     void helpLabelTakesSpaceAndEnter();
     void helpLabelIsAButtonToScreenReaders();
@@ -168,7 +173,8 @@ void Form1Test::windowAndFonts()
     Window w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Orvendel"));
     QCOMPARE(w.form->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(w.form->size(), QSize(312, 213));
+    // Un-maximised, the layout's size (within the screen).
+    QCOMPARE(w.form->size(), QSize(793, 577));
     QCOMPARE(w.form->palette().color(QPalette::Window), QColor(Qt::black));
     for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Label1"}) {
         QCOMPARE(w.find(name)->font().pointSizeF(), 9.75);
@@ -614,6 +620,67 @@ void Form1Test::tabOrder()
     QCOMPARE(order(), (QStringList{"Command3", "Command2", "Command4", "Label2", "Command1"}));
     w.click("Label2"); // Text1, once shown, comes last
     QCOMPARE(order(), (QStringList{"Command3", "Command2", "Command4", "Label2", "Command1", "Text1"}));
+}
+
+void Form1Test::smallWindowReachesEveryControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("312 x 213, the form's own size") << QSize(312, 213);
+    QTest::newRow("as narrow as a button") << QSize(120, 400);
+    QTest::newRow("half the layout's height") << QSize(793, 290);
+}
+
+// Smaller than the layout, the window scrolls: Tab brings each control into
+// view, and the scroll bars reach the layout's far corner.
+void Form1Test::smallWindowReachesEveryControl()
+{
+    QFETCH(QSize, size);
+    Window w;
+    w.click("Label2"); // Text1 shown, the last in the tab order
+    w.form->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    auto* scroller = w.find<QScrollArea>("scroller");
+    QWidget* viewport = scroller->viewport();
+    QCOMPARE(scroller->size(), size);
+    w.find("Command3")->setFocus(Qt::TabFocusReason);
+    for (const char* name : {"Command3", "Command2", "Command4", "Label2", "Command1", "Text1"}) {
+        QWidget* control = w.find(name);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        // The control, whole; of the answer, larger than the view, its caret.
+        QRect seen(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        if (auto* answer = qobject_cast<QTextEdit*>(control)) {
+            const QRect caret = answer->cursorRect();
+            seen = QRect(answer->viewport()->mapTo(viewport, caret.topLeft()), caret.size());
+        }
+        QVERIFY2(viewport->rect().contains(seen), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                                                                 .arg(QLatin1String(name))
+                                                                 .arg(seen.x())
+                                                                 .arg(seen.y())
+                                                                 .arg(seen.width())
+                                                                 .arg(seen.height())
+                                                                 .arg(viewport->width())
+                                                                 .arg(viewport->height())));
+        QTest::keyClick(control, Qt::Key_Tab);
+    }
+    // The pointer: the scroll bars at their ends show the layout's far corner.
+    const QWidget* canvas = w.find("canvas");
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    const QPoint corner = canvas->mapTo(viewport, QPoint(canvas->width() - 1, canvas->height() - 1));
+    QVERIFY(viewport->rect().contains(corner));
+}
+
+void Form1Test::windowThatHoldsTheLayoutHasNoScrollBar()
+{
+    Window w;
+    w.form->resize(1000, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    auto* scroller = w.find<QScrollArea>("scroller");
+    QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroller->verticalScrollBar()->isVisible());
+    // The controls lie where the layout places them in the window.
+    QCOMPARE(w.find("Command1")->mapTo(w.form.get(), QPoint(0, 0)), QPoint(32, 88));
+    QCOMPARE(w.find("image5")->mapTo(w.form.get(), QPoint(0, 0)), QPoint(552, 48));
 }
 
 void Form1Test::helpLabelTakesSpaceAndEnter_data()
