@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Checks what only a real X server shows: the maximised window and its pixels.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/colour.h"
@@ -34,7 +36,65 @@ class Form1ScreenTest : public QObject {
             20000);
     }
 
+    // Tabs through every control, and checks that each comes into the window's
+    // view; then the scroll bars at their ends show the layout's far corner.
+    static void everyControlIsReached(Form1& form)
+    {
+        auto* scroller = form.findChild<QScrollArea*>(QStringLiteral("scroller"));
+        QWidget* viewport = scroller->viewport();
+        QTest::keyClick(&form, Qt::Key_F1); // shows Text1, the last in the tab order
+        form.findChild<QWidget*>(QStringLiteral("Command3"))->setFocus(Qt::TabFocusReason);
+        for (const char* name : {"Command3", "Command2", "Command4", "Label2", "Command1", "Text1"}) {
+            auto* control = form.findChild<QWidget*>(QLatin1String(name));
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+            const QPoint corner = control->mapTo(viewport, QPoint(0, 0));
+            QVERIFY2(viewport->rect().contains(corner), name);
+            QTest::keyClick(control, Qt::Key_Tab);
+        }
+        auto* canvas = form.findChild<QWidget*>(QStringLiteral("canvas"));
+        scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        QVERIFY(viewport->rect().contains(canvas->mapTo(viewport, QPoint(canvas->width() - 1, canvas->height() - 1))));
+    }
+
 private slots:
+    // Un-maximised (as a double click on the title bar does), the window takes
+    // the layout's size: every control in view, no scroll bar.
+    void unmaximisedWindowHoldsTheLayout()
+    {
+        FixtureDeck deck;
+        Form1 form(deck.nativeFolder());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.windowState() & Qt::WindowMaximized, 20000);
+        if (form.screen()->availableSize().width() < 793 || form.screen()->availableSize().height() < 577) {
+            QSKIP("the screen is smaller than the layout: see smallScreenReachesEveryControl");
+        }
+        form.showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!(form.windowState() & Qt::WindowMaximized), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.size(), QSize(793, 577), 20000);
+        auto* scroller = form.findChild<QScrollArea*>(QStringLiteral("scroller"));
+        QVERIFY(!scroller->verticalScrollBar()->isVisible());
+        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+        everyControlIsReached(form);
+    }
+
+    // On a screen smaller than the layout (run at scale 2: 640 x 512 logical
+    // pixels), the maximised window scrolls to every control.
+    void smallScreenReachesEveryControl()
+    {
+        FixtureDeck deck;
+        Form1 form(deck.nativeFolder());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY_WITH_TIMEOUT(form.windowState() & Qt::WindowMaximized, 20000);
+        if (form.screen()->availableSize().width() >= 793 && form.screen()->availableSize().height() >= 577) {
+            QSKIP("the screen holds the layout");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form.width() <= form.screen()->availableSize().width(), 20000);
+        everyControlIsReached(form);
+    }
+
     void maximisedWindowShowsBackgroundButtonsAndCards()
     {
         FixtureDeck deck;
