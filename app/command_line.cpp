@@ -217,9 +217,31 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& working, const
 
 QString folderProblem(const QString& typed, const std::filesystem::path& folder)
 {
+    if (typed.isEmpty() || folder.empty()) {
+        return QStringLiteral("orvendel : le nom du dossier est vide");
+    }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(folder, error);
-    if (status.type() == std::filesystem::file_type::not_found || folder.empty()) {
+    if (status.type() == std::filesystem::file_type::not_found || error.value() == ENOTDIR) {
+        // A path through a file: the first of its folders that is not one.
+        std::filesystem::path above = folder.parent_path();
+        for (int up = 1; !above.empty() && above != above.root_path(); ++up, above = above.parent_path()) {
+            std::error_code missing;
+            const std::filesystem::file_status kind = std::filesystem::status(above, missing);
+            if (kind.type() == std::filesystem::file_type::not_found || missing) {
+                continue;
+            }
+            if (!std::filesystem::is_directory(kind)) {
+                QString trimmed = typed;
+                while (trimmed.size() > 1 && trimmed.endsWith(u'/')) {
+                    trimmed.chop(1);
+                }
+                const QString shown = trimmed.section(u'/', 0, -1 - up);
+                return QStringLiteral("orvendel : le dossier « %1 » n'existe pas : « %2 » n'est pas un dossier")
+                    .arg(typed, shown.isEmpty() ? QFile::decodeName(above.filename().c_str()) : shown);
+            }
+            break;
+        }
         return QStringLiteral("orvendel : le dossier « %1 » n'existe pas").arg(typed);
     }
     if (error) {

@@ -55,6 +55,14 @@ int main(int argc, char* argv[])
         if (const QString why = folderProblem(line.folder, cards); !why.isEmpty()) {
             return print(stderr, why + u'\n', 2);
         }
+        // The folder named is the folder read, with or without cards.
+        if (!holdsACardPicture(cards)) {
+            print(stderr,
+                  QStringLiteral("orvendel : le dossier « %1 » ne contient aucune image de carte (vqk01.jpg à "
+                                 "vqk22.jpg) ; chaque tirage dira laquelle manque\n")
+                      .arg(line.folder),
+                  0);
+        }
     }
 
     // Qt's options given as "-opt=value" are handed to Qt as "-opt value".

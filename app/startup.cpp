@@ -25,8 +25,6 @@ void prepareApplication(QApplication& app)
     installQtFrenchTexts(app);
 }
 
-namespace {
-
 bool holdsACardPicture(const std::filesystem::path& folder)
 {
     for (int k = 1; k <= oracle::kCardCount; ++k) {
@@ -38,8 +36,6 @@ bool holdsACardPicture(const std::filesystem::path& folder)
     }
     return false;
 }
-
-} // namespace
 
 std::vector<std::filesystem::path> installedDecks(const std::filesystem::path& programFolder)
 {

@@ -21,6 +21,9 @@ void prepareApplication(QApplication& app);
 // relative to it, else at the path it was installed to.
 [[nodiscard]] std::filesystem::path decoderProgram(const std::filesystem::path& programFolder);
 
+// Whether folder holds a card picture (vqkNN.jpg or vqkNN@2x.jpg).
+[[nodiscard]] bool holdsACardPicture(const std::filesystem::path& folder);
+
 // The folder the cards are read from when none is given: the working folder
 // when it holds a card picture (vqkNN.jpg or vqkNN@2x.jpg), else the first of
 // the installed decks that holds one, else the working folder all the same.

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include <QFile>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,15 +79,44 @@ Refusal systemRefusal(Reason reason, int error)
     return {reason, {systemError(error)}};
 }
 
+// A name in the folder that differs from `name` by case alone, or an empty
+// string. Only the exact name is read; this one is named to the user.
+std::string otherCase(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    DIR* entries = ::fdopendir(fd);
+    if (entries == nullptr) {
+        ::close(fd);
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && name != entry->d_name) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
+}
+
 // Why a name could not be looked up in an opened folder.
 Refusal lookupRefusal(int folder, const std::string& name, int error)
 {
     struct stat link {};
     switch (error) {
-    case ENOENT:
-        return {::fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 ? Reason::DanglingLink
-                                                                                 : Reason::FileMissing,
-                {}};
+    case ENOENT: {
+        if (::fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
+            return {Reason::DanglingLink, {}};
+        }
+        if (const std::string other = otherCase(folder, name); !other.empty()) {
+            return {Reason::FileMissingOtherCase, {QFile::decodeName(other.c_str())}};
+        }
+        return {Reason::FileMissing, {}};
+    }
     case ENOTDIR: return {Reason::FileMissing, {}};
     case EACCES: return {Reason::NoAccess, {}};
     case ELOOP: return {Reason::LinkLoop, {}};

@@ -17,6 +17,9 @@ QString textOf(Reason reason)
     switch (reason) {
     case Reason::FolderMissing: return QStringLiteral("le dossier n'existe plus : il a été supprimé ou déplacé");
     case Reason::FileMissing: return QStringLiteral("le fichier est introuvable");
+    case Reason::FileMissingOtherCase:
+        return QStringLiteral("le fichier est introuvable ; le dossier contient « %1 », mais le nom doit être "
+                              "écrit exactement ainsi, minuscules et majuscules comprises");
     case Reason::DanglingLink: return QStringLiteral("le lien symbolique ne mène à aucun fichier");
     case Reason::LinkLoop: return QStringLiteral("le lien symbolique tourne en boucle");
     case Reason::PathTooLong: return QStringLiteral("le chemin du fichier est trop long");
@@ -34,10 +37,18 @@ QString textOf(Reason reason)
     case Reason::NotAPicture:
         return QStringLiteral("le fichier n'est pas une image reconnue (le programme lit les images ") +
                readFormatNames() + QLatin1Char(')');
-    case Reason::VectorPicture: return QStringLiteral("le fichier est une image vectorielle %1, pas une photo JPEG");
-    case Reason::Document: return QStringLiteral("le fichier est un document %1, pas une photo JPEG");
+    case Reason::VectorPicture:
+        return QStringLiteral("le fichier est une image vectorielle %1, un format que le programme ne lit pas (il lit "
+                              "les images ") +
+               readFormatNames() + QLatin1Char(')');
+    case Reason::Document:
+        return QStringLiteral("le fichier est un document %1, un format que le programme ne lit pas (il lit les "
+                              "images ") +
+               readFormatNames() + QLatin1Char(')');
     case Reason::Compressed:
-        return QStringLiteral("le fichier est compressé (gzip, comme une image SVG compressée), pas une photo JPEG");
+        return QStringLiteral("le fichier est compressé (gzip, comme une image SVG compressée), un format que le "
+                              "programme ne lit pas (il lit les images ") +
+               readFormatNames() + QLatin1Char(')');
     case Reason::OtherFormat:
         return QStringLiteral(
                    "le fichier est une image %1, un format que le programme ne lit pas (il lit les images ") +

@@ -11,6 +11,7 @@
 enum class Reason {
     FolderMissing,
     FileMissing,
+    FileMissingOtherCase, // the name that differs by case
     DanglingLink,
     LinkLoop,
     PathTooLong,

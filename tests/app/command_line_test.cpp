@@ -157,21 +157,35 @@ void CommandLineTest::texts()
 void CommandLineTest::folderProblem_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("good folder") << "folder"
+                                 << "typed"
                                  << "";
     QTest::newRow("missing") << "missing"
-                             << "orvendel : le dossier « %1 » n'existe pas";
+                             << "typed"
+                             << "orvendel : le dossier « typed » n'existe pas";
     QTest::newRow("a file") << "file"
-                            << "orvendel : « %1 » n'est pas un dossier";
+                            << "typed"
+                            << "orvendel : « typed » n'est pas un dossier";
+    QTest::newRow("a path through a file") << "through a file"
+                                           << "mes cartes/x"
+                                           << "orvendel : le dossier « mes cartes/x » n'existe pas : « mes cartes » "
+                                              "n'est pas un dossier";
+    QTest::newRow("an empty name") << "empty"
+                                   << ""
+                                   << "orvendel : le nom du dossier est vide";
     QTest::newRow("cannot be entered") << "locked"
-                                       << "orvendel : impossible d'entrer dans le dossier « %1 » : permission refusée";
+                                       << "typed"
+                                       << "orvendel : impossible d'entrer dans le dossier « typed » : permission "
+                                          "refusée";
 }
 
 void CommandLineTest::folderProblem()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, typed);
     QFETCH(QString, message);
 
     if (kind == QLatin1String("locked") && geteuid() == 0) {
@@ -181,7 +195,7 @@ void CommandLineTest::folderProblem()
     const QString path = dir.filePath(QStringLiteral("mes cartes"));
     if (kind == QLatin1String("folder") || kind == QLatin1String("locked")) {
         QVERIFY(QDir().mkdir(path));
-    } else if (kind == QLatin1String("file")) {
+    } else if (kind == QLatin1String("file") || kind == QLatin1String("through a file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -189,9 +203,12 @@ void CommandLineTest::folderProblem()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     }
 
-    const QString why = ::folderProblem(QStringLiteral("typed"), QFile::encodeName(path).toStdString());
+    const QString asked = kind == QLatin1String("through a file") ? path + QStringLiteral("/x")
+                          : kind == QLatin1String("empty")        ? QString()
+                                                                  : path;
+    const QString why = ::folderProblem(typed, QFile::encodeName(asked).toStdString());
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(why, message.isEmpty() ? QString() : message.arg(QStringLiteral("typed")));
+    QCOMPARE(why, message);
 }
 
 void CommandLineTest::folderArgument_data()

@@ -124,6 +124,9 @@ void BadPicturesTest::drawStopsAndRecovers_data()
 
     QTest::newRow("missing") << Spoil([](const QString& p) { QVERIFY(QFile::remove(p)); }) << Reason::FileMissing
                              << QStringList{};
+    QTest::newRow("named in capitals") << Spoil([](const QString& p) {
+        QVERIFY(QFile::rename(p, QFileInfo(p).dir().filePath(QStringLiteral("VQK05.JPG"))));
+    }) << Reason::FileMissingOtherCase << QStringList{"VQK05.JPG"};
     QTest::newRow("folder") << Spoil([](const QString& p) {
         QVERIFY(QFile::remove(p));
         QVERIFY(QDir().mkdir(p));
