@@ -5,6 +5,8 @@
 // process, which starts it with its end of their socket as descriptor 3.
 #include "decoder/serve.h"
 
+#include <unistd.h>
+
 #ifdef ORVENDEL_DECODER_TEST_BUILD
 // The test build also does what a hostile file might make a decoder do, when
 // a request of a test kind asks, or a file that starts as a GIF is followed by
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +69,8 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
     }
     case Kind::TestCrash: std::raise(SIGSEGV); return true;
     case Kind::TestHang:
+        // Named so, a test sees from outside that the request is being served.
+        ::prctl(PR_SET_NAME, "hanging");
         for (;;) {
             const timespec second{1, 0};
             nanosleep(&second, nullptr);
@@ -93,12 +98,14 @@ extern "C" const char* __asan_default_options() // NOLINT(bugprone-reserved-iden
 }
 #endif
 
+// The decoder ends with _exit: nothing is left to flush, and the library
+// destructors that exit() runs may call on the system beyond its confinement.
 int main()
 {
     constexpr int kChannel = 3;
 #ifdef ORVENDEL_DECODER_TEST_BUILD
-    return runDecoder(kChannel, testAction);
+    _exit(runDecoder(kChannel, testAction));
 #else
-    return runDecoder(kChannel);
+    _exit(runDecoder(kChannel));
 #endif
 }

@@ -251,9 +251,9 @@ std::array<QRgb, 256> colourTable(png_structp png, png_infop info, int colourTyp
 // Decodes the first rows of image (all of them when interlaced) straight
 // into the screen's 32-bit pixels: RGB32 when the picture is opaque, ARGB32
 // when it has alpha. When `whole`, the rest of the file is read too, and data
-// after the last row is an error. Only plain data is used past setjmp; false
-// when libpng stopped.
-bool decodeRows(Source& source, QImage& image, bool whole)
+// after the last row is an error. Only plain data is made past setjmp (the
+// index rows go in `indices`); false when libpng stopped.
+bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>& indices)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (png == nullptr) {
@@ -291,8 +291,9 @@ bool decodeRows(Source& source, QImage& image, bool whole)
             png_destroy_read_struct(&png, &info, nullptr);
             return false;
         }
-        // Interlaced, every pass adds to every row: all rows are kept as indices.
-        std::vector<png_byte> indices(passes > 1 ? width * static_cast<std::size_t>(image.height()) : width);
+        // Interlaced, every pass adds to every row: all rows are kept as
+        // indices. (The buffer is the caller's: libpng leaves by longjmp.)
+        indices.resize(passes > 1 ? width * static_cast<std::size_t>(image.height()) : width);
         for (int pass = 0; pass < passes; ++pass) {
             for (int y = 0; y < image.height(); ++y) {
                 png_byte* row = passes > 1 ? indices.data() + width * static_cast<std::size_t>(y) : indices.data();
@@ -379,7 +380,8 @@ PictureRead readPng(QByteArrayView bytes, QSize visible, PictureFit fit)
         return refusedRead(memoryRefusal(static_cast<qint64>(size.width()) * rows * 4));
     }
     Source source{chunks.kept.constData(), static_cast<std::size_t>(chunks.kept.size())};
-    if (!decodeRows(source, image, whole)) {
+    std::vector<png_byte> indices;
+    if (!decodeRows(source, image, whole, indices)) {
         const std::optional<Reason> fault = whole ? checkImageData(chunks.kept, inflated) : std::nullopt;
         return refusedRead(fault.value_or(Reason::Damaged));
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -162,8 +163,19 @@ void DecoderTest::killedDuringADecodeCostsOneCard()
     PictureDecoder decoder(ORVENDEL_TEST_DECODER);
     QVERIFY(!decoder.decode(card(), kVisible, kFit).refusal);
     const int pid = decoder.processId();
-    // Killed while it waits on a request, or before it has read it: the same.
-    std::thread killer([pid] { ::kill(pid, SIGSEGV); });
+    // Killed while it serves the request, once it has named itself so.
+    std::thread killer([pid] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "hanging") {
+                break;
+            }
+            name.close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(pid, SIGSEGV);
+    });
     const PictureRead read = decoder.decode(card(), kVisible, kFit, Kind::TestHang);
     killer.join();
     QVERIFY(read.refusal);
