@@ -14,7 +14,7 @@ namespace oracle {
 
 namespace {
 
-constexpr std::array<Box, 5> kAllBoxes{Box::image1, Box::Image2, Box::image3, Box::image4, Box::image5};
+constexpr std::array<Box, kBoxCount> kAllBoxes{Box::image1, Box::Image2, Box::image3, Box::image4, Box::image5};
 
 constexpr std::string_view kHeadingAnswer = "Ceci est la réponse à votre question.";
 constexpr std::string_view kHeadingFor = "Ceci est ce qui est pour (à gauche):";

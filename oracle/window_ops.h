@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace oracle {
 // The five card boxes, by role: first (left), second (right), third (top),
 // fourth (bottom), synthesis (far right).
 enum class Box { image1, Image2, image3, image4, image5 };
+// How many places for a card the window has: one a Box.
+inline constexpr std::size_t kBoxCount = 5;
 
 // A picture the window could not put in a box; the draw stopped there.
 struct LoadFailure {

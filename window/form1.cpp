@@ -190,7 +190,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
         bool blackBackground;
         bool draggable;
     };
-    const std::array<BoxPlace, 5> places{{
+    const std::array<BoxPlace, oracle::kBoxCount> places{{
         {"image1", twips(120, 2040, 2250, 3750), true, false},
         {"Image2", twips(4920, 960, 2250, 3750), false, false},
         {"image3", twips(2520, 120, 2250, 3750), true, true},

@@ -78,9 +78,9 @@ private:
     // the rest, and the control that takes the keyboard focus is scrolled to.
     QScrollArea* scroller_;
     QWidget* canvas_;
-    std::array<CardBox*, 5> boxes_{};
-    std::array<int, 5> cardsShown_{}; // each box's card; 0 for the card back
-    int cardScale_ = 1;               // the screen scale the boxes' pictures were read for
+    std::array<CardBox*, oracle::kBoxCount> boxes_{};
+    std::array<int, oracle::kBoxCount> cardsShown_{}; // each box's card; 0 for the card back
+    int cardScale_ = 1;                               // the screen scale the boxes' pictures were read for
     QMetaObject::Connection screenChangeWatch_;
     std::vector<QMetaObject::Connection> screenWatches_; // on the window's screen
     QPushButton* Command1;

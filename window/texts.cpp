@@ -32,9 +32,9 @@ const QString kKeys = QStringLiteral("Touches : 1, 2 ou 4 pour un tirage à 1, 2
 QString boxName(oracle::Box box, std::string_view cardTitle)
 {
     // Each box's place, in the words of the answer's headings.
-    static const std::array<QString, 5> places{QStringLiteral("À gauche"), QStringLiteral("À droite"),
-                                               QStringLiteral("En haut"), QStringLiteral("En bas"),
-                                               QStringLiteral("Extrême droite")};
+    static const std::array<QString, oracle::kBoxCount> places{QStringLiteral("À gauche"), QStringLiteral("À droite"),
+                                                               QStringLiteral("En haut"), QStringLiteral("En bas"),
+                                                               QStringLiteral("Extrême droite")};
     return places[static_cast<std::size_t>(box)] + QStringLiteral(" : ") +
            QString::fromUtf8(cardTitle.data(), static_cast<qsizetype>(cardTitle.size()));
 }

@@ -74,7 +74,7 @@ public:
     bool recordOps = true;
     std::set<std::string> failingFiles;
     mutable std::vector<std::string> ops; // reading the text is an operation too
-    std::array<int, 5> cards{};
+    std::array<int, oracle::kBoxCount> cards{};
 
 private:
     // Joins its parts into one line only when recording, so that long runs pay nothing.
