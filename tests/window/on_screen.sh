@@ -75,7 +75,7 @@ pointer_to() {
     xdotool mousemove --sync "$x" "$y"
     return 0
   fi
-  local motions='wl_(pointer|data_device)@[0-9]+\.(enter|motion)\(' before
+  local motions='wl_(pointer|data_device)[@#][0-9]+\.(enter|motion)\(' before
   before=$(events "$motions")
   xdotool mousemove "$x" "$y"
   moved() { [ "$(events "$motions")" -gt "$before" ]; }
@@ -88,7 +88,7 @@ focus_program() {
   pointer_to $((left + 1000)) $((top + 700))
   xdotool click 1
   if on_wayland; then
-    keyboard_in() { grep -E -o 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$work/err" | tail -n 1 | grep -q enter; }
+    keyboard_in() { grep -E -o 'wl_keyboard[@#][0-9]+\.(enter|leave)\(' "$work/err" | tail -n 1 | grep -q enter; }
   else
     keyboard_in() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
   fi
