@@ -180,7 +180,11 @@ def find(condition, all_of_them=False):
 
 def focused():
     found = find(lambda o: o.getState().contains(pyatspi.STATE_FOCUSED))
-    return f"{found.name} ({found.getRoleName()})" if found else "nothing"
+    if not found:
+        return "nothing"
+    # AT-SPI 2.46 (Debian 12) names the role "push button", 2.56 (Debian 13) "button".
+    role = "push button" if found.getRole() == pyatspi.ROLE_PUSH_BUTTON else found.getRoleName()
+    return f"{found.name} ({role})"
 
 
 def answer_box():
