@@ -130,9 +130,12 @@ std::vector<Hostile> hostileFiles()
         rle += QByteArray("\0\0", 2);
     }
     files.push_back({"RLE8 BMP 6000 x 4000", bmp(6000, 4000, 8, 1, twoColours, rle + QByteArray("\0\x01", 2))});
-    files.push_back({"1-bit BMP 6000 x 4000 (3 MB)", bmp(6000, 4000, 1, 0, twoColours, QByteArray(750LL * 4000, '\x55'))});
-    files.push_back({"1-bit BMP 600 x 1000, larger than its place", bmp(600, 1000, 1, 0, twoColours, QByteArray(76LL * 1000, '\x55'))});
-    files.push_back({"24-MP photo JPEG, scaled into its place", hostile::encode(hostile::pattern({6000, 4000}), false, 90)});
+    files.push_back(
+        {"1-bit BMP 6000 x 4000 (3 MB)", bmp(6000, 4000, 1, 0, twoColours, QByteArray(750LL * 4000, '\x55'))});
+    files.push_back({"1-bit BMP 600 x 1000, larger than its place",
+                     bmp(600, 1000, 1, 0, twoColours, QByteArray(76LL * 1000, '\x55'))});
+    files.push_back(
+        {"24-MP photo JPEG, scaled into its place", hostile::encode(hostile::pattern({6000, 4000}), false, 90)});
     files.push_back({"decoder spinning (test build)", QByteArray("GIF89aorvendel-test:spin")});
     files.push_back({"decoder allocating without end (test build)", QByteArray("GIF89aorvendel-test:allocate")});
     files.push_back({"decoder crashing (test build)", QByteArray("GIF89aorvendel-test:crash")});
@@ -167,8 +170,9 @@ int main(int argc, char** argv)
         const bool same = decoder.processId() == pid;
         const double used = same ? decoderMilliseconds(pid) - cpu : -1;
         const long peak = same ? statusKiB(pid, "VmHWM:") - rest : -1;
-        const QString result = read.refusal ? read.refusal->text()
-                                            : QStringLiteral("shown, %1 x %2").arg(read.image.width()).arg(read.image.height());
+        const QString result = read.refusal
+                                   ? read.refusal->text()
+                                   : QStringLiteral("shown, %1 x %2").arg(read.image.width()).arg(read.image.height());
         const QByteArray processor = same ? QByteArray::number(used, 'f', 1) + " ms" : QByteArray("stopped");
         const QByteArray memory =
             same ? QByteArray::number(static_cast<double>(peak) / 1024.0, 'f', 1) + " MB" : QByteArray("stopped");

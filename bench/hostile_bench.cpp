@@ -16,8 +16,8 @@
 #include <malloc.h>
 #include <memory>
 
-#include "oracle/deck.h"
 #include "decoder/picture.h"
+#include "oracle/deck.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
 #include "support/scripted_random.h"

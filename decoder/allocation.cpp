@@ -38,7 +38,7 @@ void* malloc(std::size_t size)
     return memory;
 }
 
-void* calloc(std::size_t count, std::size_t size)
+void* calloc(std::size_t count, std::size_t size) // NOLINT(readability-inconsistent-declaration-parameter-name)
 {
     void* memory = __libc_calloc(count, size);
     if (memory == nullptr && count != 0 && size != 0) {
@@ -47,7 +47,7 @@ void* calloc(std::size_t count, std::size_t size)
     return memory;
 }
 
-void* realloc(void* old, std::size_t size)
+void* realloc(void* old, std::size_t size) // NOLINT(readability-inconsistent-declaration-parameter-name)
 {
     void* memory = __libc_realloc(old, size);
     if (memory == nullptr && size != 0) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <variant>
 
@@ -150,9 +151,10 @@ std::variant<Layout, Refusal> readLayout(const QByteArray& bytes)
     if (fields) {
         const int count = layout.compression == kAlphaBitFields ? 4 : 3;
         qint64 at = kFileHeaderBytes + 40;
+        const qint64 fieldBytes = qint64{4} * count;
         if (layout.headerBytes == 40) {
-            layout.paletteAt += 4 * count;
-        } else if (layout.headerBytes < 40 + 4 * count) {
+            layout.paletteAt += fieldBytes;
+        } else if (layout.headerBytes < 40 + fieldBytes) {
             return Refusal{Reason::Damaged, {}}; // an OS/2 header has no fields
         }
         if (layout.paletteAt > size) {
@@ -225,12 +227,14 @@ void decodeRows(const QByteArray& bytes, const Layout& layout, QImage& image)
                 const unsigned index = (row[bit / 8] >> static_cast<unsigned>(8 - bits - bit % 8)) & ((1U << bits) - 1);
                 colour = colours[index];
             } else if (bits == 24) {
-                colour = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                const unsigned char* at = row + static_cast<std::ptrdiff_t>(x) * 3;
+                colour = qRgb(at[2], at[1], at[0]);
             } else {
-                const quint32 pixel =
-                    bits == 16 ? qFromLittleEndian<quint16>(row + x * 2) : qFromLittleEndian<quint32>(row + x * 4);
+                const quint32 pixel = bits == 16 ? qFromLittleEndian<quint16>(row + static_cast<std::ptrdiff_t>(x) * 2)
+                                                 : qFromLittleEndian<quint32>(row + static_cast<std::ptrdiff_t>(x) * 4);
                 if (bits == 32 && !fields) {
-                    colour = qRgb((pixel >> 16U) & 0xFFU, (pixel >> 8U) & 0xFFU, pixel & 0xFFU);
+                    colour = qRgb(static_cast<int>((pixel >> 16U) & 0xFFU), static_cast<int>((pixel >> 8U) & 0xFFU),
+                                  static_cast<int>(pixel & 0xFFU));
                 } else {
                     colour = qRgba(field[0].of(pixel), field[1].of(pixel), field[2].of(pixel),
                                    alpha ? field[3].of(pixel) : 255);

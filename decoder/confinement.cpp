@@ -3,6 +3,7 @@
 
 #include "decoder/confinement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,12 +54,8 @@ struct FilterDeleter {
 
 bool allow(scmp_filter_ctx filter, std::initializer_list<int> calls)
 {
-    for (const int call : calls) {
-        if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(calls,
+                               [filter](int call) { return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; });
 }
 
 bool installFilter()

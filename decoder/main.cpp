@@ -20,7 +20,6 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -62,7 +61,8 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
     case Kind::TestAllocate: {
         std::vector<char*> blocks;
         for (;;) {
-            char* block = new char[1024 * 1024]; // ends in the decoder's answer to a failed new
+            constexpr std::size_t kBlock = std::size_t{1024} * 1024;
+            char* block = new char[kBlock]; // ends in the decoder's answer to a failed new
             block[0] = 1;
             blocks.push_back(block);
         }
@@ -79,7 +79,8 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
         // Says, as a figure, the error of opening a file: 0 when it opened.
         const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
         const int error = fd >= 0 ? 0 : errno;
-        return sendRefusal(channel, Refusal{Reason::JpegPrecision, {QString::number(error)}}) || true;
+        (void)sendRefusal(channel, Refusal{Reason::JpegPrecision, {QString::number(error)}});
+        return true;
     }
     }
     return false;

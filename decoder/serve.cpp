@@ -29,7 +29,7 @@ namespace {
 int answerChannel = -1;
 
 // Beyond this, a file or its pixels take memory worth giving back.
-constexpr qint64 kTrimAfterBytes = 1024 * 1024;
+constexpr qint64 kTrimAfterBytes = qint64{1024} * 1024;
 
 bool readAll(int channel, void* data, qint64 size)
 {

@@ -393,7 +393,7 @@ QByteArray bmpWithHeader(int headerBytes, quint32 width, quint32 height, int bit
 // Rows of `bytes` a row (padded to 4), each filled with `value`.
 QByteArray bmpFill(int rowBytes, int rows, char value)
 {
-    const qsizetype stride = (rowBytes + 3) / 4 * 4;
+    const qsizetype stride = (qsizetype{rowBytes} + 3) / 4 * 4;
     QByteArray out;
     for (int y = 0; y < rows; ++y) {
         out += QByteArray(rowBytes, value) + QByteArray(stride - rowBytes, '\0');
@@ -482,7 +482,7 @@ void PictureTest::structureRules_data()
     const QByteArray palette("\x40\x30\xC0\0\xC0\x40\x20\0", 8);
     const QByteArray jpeg = hostile::encode(hostile::pattern({150, 250}));
     const Reason shown{};
-    const QList<QRgb> any;
+    const QList<QRgb> any = QList<QRgb>(); // colours not checked
 
     {
         // After the scan, a frame header of 5792 x 5792, 4 components.
