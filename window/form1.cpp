@@ -8,12 +8,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "oracle/random.h"
@@ -141,26 +141,11 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     // Un-maximised, the window takes the layout's size, within the screen.
     resize(screen() != nullptr ? layoutSize().boundedTo(screen()->availableSize()) : layoutSize());
 
-    scroller_ = new QScrollArea(this);
-    scroller_->setObjectName(QStringLiteral("scroller"));
-    scroller_->setFrameShape(QFrame::NoFrame);
-    scroller_->setFocusPolicy(Qt::NoFocus);
-    scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColour(scroller_->viewport(), QPalette::Window, Qt::black);
-    canvas_ = new QWidget;
+    canvas_ = new QWidget(this);
     canvas_->setObjectName(QStringLiteral("canvas"));
     canvas_->setFixedSize(layoutSize());
     setColour(canvas_, QPalette::Window, Qt::black);
     canvas_->setAutoFillBackground(true);
-    scroller_->setWidget(canvas_);
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroller_);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
-        if (now != nullptr && canvas_->isAncestorOf(now)) {
-            scroller_->ensureWidgetVisible(now, 16, 16);
-        }
-    });
 
     Command3 = makeButton(canvas_, "Command3", QStringLiteral("Tirage 1"), twips(120, 120, 1575, 375), "#8080FF");
     Command2 = makeButton(canvas_, "Command2", QStringLiteral("Tirage 2"), twips(120, 480, 1575, 375), "#8080FF");
@@ -232,6 +217,36 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
 }
 
 Form1::~Form1() = default;
+
+// The first time the window is smaller than the layout, the canvas moves into
+// a scroll area that fills the window. Made only then: on a screen that holds
+// the layout, start-up spares its scroll bars and their style.
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (scroller_ == nullptr && (width() < canvas_->width() || height() < canvas_->height())) {
+        QPointer<QWidget> focused = QApplication::focusWidget();
+        scroller_ = new QScrollArea(this);
+        scroller_->setObjectName(QStringLiteral("scroller"));
+        scroller_->setFrameShape(QFrame::NoFrame);
+        scroller_->setFocusPolicy(Qt::NoFocus);
+        scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setColour(scroller_->viewport(), QPalette::Window, Qt::black);
+        scroller_->setWidget(canvas_);
+        scroller_->show();
+        if (focused != nullptr && focused != QApplication::focusWidget()) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+            if (now != nullptr && canvas_->isAncestorOf(now)) {
+                scroller_->ensureWidgetVisible(now, 16, 16);
+            }
+        });
+    }
+    if (scroller_ != nullptr) {
+        scroller_->setGeometry(rect());
+    }
+}
 
 CardBox* Form1::box(oracle::Box which) const
 {

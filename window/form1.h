@@ -43,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Command3_Click();
@@ -72,11 +73,11 @@ private:
     const std::filesystem::path cardFolder_;
     std::unique_ptr<oracle::RandomSource> random_;
     oracle::Oracle oracle_;
-    // The controls lie on canvas_, at the places the layout gives them, in a
-    // scroll area that fills the window: on a window that holds the layout, it
-    // shows as if they lay on the window; on a smaller one, scroll bars reach
-    // the rest, and the control that takes the keyboard focus is scrolled to.
-    QScrollArea* scroller_;
+    // The controls lie on canvas_, at the places the layout gives them: on a
+    // window that holds the layout, at the window's top-left corner; once the
+    // window has been smaller, in a scroll area that fills it, whose scroll
+    // bars reach the rest and which scrolls to the control that takes the focus.
+    QScrollArea* scroller_ = nullptr;
     QWidget* canvas_;
     std::array<CardBox*, oracle::kBoxCount> boxes_{};
     std::array<int, oracle::kBoxCount> cardsShown_{}; // each box's card; 0 for the card back

@@ -40,8 +40,9 @@ class Form1ScreenTest : public QObject {
     // view; then the scroll bars at their ends show the layout's far corner.
     static void everyControlIsReached(Form1& form)
     {
+        // Without a scroll area (a window that has always held the layout), the window is the view.
         auto* scroller = form.findChild<QScrollArea*>(QStringLiteral("scroller"));
-        QWidget* viewport = scroller->viewport();
+        QWidget* viewport = scroller != nullptr ? scroller->viewport() : &form;
         QTest::keyClick(&form, Qt::Key_F1); // shows Text1, the last in the tab order
         form.findChild<QWidget*>(QStringLiteral("Command3"))->setFocus(Qt::TabFocusReason);
         for (const char* name : {"Command3", "Command2", "Command4", "Label2", "Command1", "Text1"}) {
@@ -52,8 +53,10 @@ class Form1ScreenTest : public QObject {
             QTest::keyClick(control, Qt::Key_Tab);
         }
         auto* canvas = form.findChild<QWidget*>(QStringLiteral("canvas"));
-        scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
-        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        if (scroller != nullptr) {
+            scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        }
         QVERIFY(viewport->rect().contains(canvas->mapTo(viewport, QPoint(canvas->width() - 1, canvas->height() - 1))));
     }
 
@@ -74,8 +77,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(form.windowState() & Qt::WindowMaximized), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(form.size(), QSize(793, 577), 20000);
         auto* scroller = form.findChild<QScrollArea*>(QStringLiteral("scroller"));
-        QVERIFY(!scroller->verticalScrollBar()->isVisible());
-        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+        QVERIFY(scroller == nullptr ||
+                (!scroller->verticalScrollBar()->isVisible() && !scroller->horizontalScrollBar()->isVisible()));
         everyControlIsReached(form);
     }
 

@@ -675,9 +675,8 @@ void Form1Test::windowThatHoldsTheLayoutHasNoScrollBar()
     Window w;
     w.form->resize(1000, 800);
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-    auto* scroller = w.find<QScrollArea>("scroller");
-    QVERIFY(!scroller->horizontalScrollBar()->isVisible());
-    QVERIFY(!scroller->verticalScrollBar()->isVisible());
+    // No scroll area, and none of its scroll bars, until the window is smaller.
+    QVERIFY(w.find("scroller") == nullptr);
     // The controls lie where the layout places them in the window.
     QCOMPARE(w.find("Command1")->mapTo(w.form.get(), QPoint(0, 0)), QPoint(32, 88));
     QCOMPARE(w.find("image5")->mapTo(w.form.get(), QPoint(0, 0)), QPoint(552, 48));
