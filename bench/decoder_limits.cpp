@@ -47,40 +47,6 @@ long statusKiB(int pid, const char* field)
     return 0;
 }
 
-QByteArray gifClears(int pixels, int clears)
-{
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    const auto code = [&](quint32 value) {
-        bits |= value << count;
-        count += 9;
-        while (count >= 8) {
-            data.append(static_cast<char>(bits & 0xFFU));
-            bits >>= 8U;
-            count -= 8;
-        }
-    };
-    for (int i = 0; i < clears; ++i) {
-        code(256);
-    }
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 250 == 0) {
-            code(256);
-        }
-        code(1);
-    }
-    code(257);
-    data.append(static_cast<char>(bits & 0xFFU));
-    QByteArray blocks(1, '\x08');
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        blocks.append(static_cast<char>(block.size()));
-        blocks += block;
-    }
-    return blocks + QByteArray(1, '\0');
-}
-
 QByteArray bmp(quint32 width, quint32 height, int bits, quint32 compression, const QByteArray& palette,
                const QByteArray& pixels)
 {
@@ -105,14 +71,9 @@ std::vector<Hostile> hostileFiles()
                      hostile::pngFile(card, stream.left(2) + empty + stream.mid(2))});
     files.push_back({"PNG 1-bit 2420 x 2420", hostile::png({2420, 2420, 1, 0})});
     files.push_back({"GIF 150 x 250 after 700,000 clear codes",
-                     hostile::gifFile({150, 250}, {150, 250}, gifClears(150 * 250, 700'000))});
+                     hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 0, 1, 700'000))});
     const QByteArray jpeg = hostile::encode(hostile::pattern({150, 250}));
-    {
-        const qsizetype end = jpeg.indexOf(QByteArray("\xFF\xD9", 2));
-        const QByteArray frame("\x08\x16\xA0\x16\xA0\x04\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 18);
-        files.push_back({"JPEG with a second frame header of 5792 x 5792 CMYK",
-                         jpeg.left(end) + hostile::segment(0xC0, frame) + jpeg.mid(end)});
-    }
+    files.push_back({"JPEG with a second frame header of 5792 x 5792 CMYK", hostile::withSecondFrameHeader(jpeg)});
     files.push_back({"JPEG with scans inside a RES marker's segment",
                      jpeg.left(2) + hostile::segment(0x02, jpeg.mid(2, 60000)) + jpeg.mid(2)});
     {

@@ -159,9 +159,7 @@ PictureRead PictureDecoder::decode(const QByteArray& bytes, QSize visible, Pictu
     }
     const std::optional<qint64> payload = checkAnswer(answer, request);
     if (!payload) {
-        reap(true);
-        start();
-        return refusedRead(Reason::DecoderAnswer);
+        return restart(refusedRead(Reason::DecoderAnswer));
     }
     if (answer.status == Status::Refused) {
         QByteArray figures(static_cast<qsizetype>(*payload), Qt::Uninitialized);
@@ -170,27 +168,28 @@ PictureRead PictureDecoder::decode(const QByteArray& bytes, QSize visible, Pictu
         }
         std::optional<Refusal> refusal = parseRefusal(answer, figures);
         if (!refusal) {
-            reap(true);
-            start();
-            return refusedRead(Reason::DecoderAnswer);
+            return restart(refusedRead(Reason::DecoderAnswer));
         }
-        if (refusal->reason == Reason::DecoderOutOfMemory) {
-            // It ends after saying so: the next picture has a new one.
-            reap(true);
-            start();
-        }
-        return refusedRead(std::move(*refusal));
+        // A decoder out of memory ends after saying so: the next picture has a new one.
+        const bool ends = refusal->reason == Reason::DecoderOutOfMemory;
+        PictureRead read = refusedRead(std::move(*refusal));
+        return ends ? restart(std::move(read)) : read;
     }
     QImage image(answer.imageWidth, answer.imageHeight, static_cast<QImage::Format>(answer.format));
     if (image.isNull() || image.sizeInBytes() != *payload) {
-        reap(true);
-        start();
-        return refusedRead(memoryRefusal(*payload));
+        return restart(refusedRead(memoryRefusal(*payload)));
     }
     if (Outcome received = receive(image.bits(), *payload, budget); received != Outcome::Done) {
         return stop(received);
     }
     return {std::move(image), QSize(answer.width, answer.height), std::nullopt};
+}
+
+PictureRead PictureDecoder::restart(PictureRead read)
+{
+    reap(true);
+    start();
+    return read;
 }
 
 bool PictureDecoder::waitUntilReady()

@@ -44,6 +44,8 @@ private:
     [[nodiscard]] Outcome waitFor(short events, const Budget& budget);
     // Stops the decoder and says why it stopped, as a refusal.
     [[nodiscard]] PictureRead stop(Outcome outcome);
+    // Stops the decoder, starts a new one, and gives back read.
+    [[nodiscard]] PictureRead restart(PictureRead read);
     void reap(bool kill);
 
     std::filesystem::path program_;

@@ -11,6 +11,13 @@
 
 namespace {
 
+// What follows the name of a format that is not read.
+QString notRead(const QString& what)
+{
+    return what + QStringLiteral(", un format que le programme ne lit pas (il lit les images ") + readFormatNames() +
+           QLatin1Char(')');
+}
+
 // The one table of what the window says of a card file it cannot show.
 QString textOf(Reason reason)
 {
@@ -37,22 +44,11 @@ QString textOf(Reason reason)
     case Reason::NotAPicture:
         return QStringLiteral("le fichier n'est pas une image reconnue (le programme lit les images ") +
                readFormatNames() + QLatin1Char(')');
-    case Reason::VectorPicture:
-        return QStringLiteral("le fichier est une image vectorielle %1, un format que le programme ne lit pas (il lit "
-                              "les images ") +
-               readFormatNames() + QLatin1Char(')');
-    case Reason::Document:
-        return QStringLiteral("le fichier est un document %1, un format que le programme ne lit pas (il lit les "
-                              "images ") +
-               readFormatNames() + QLatin1Char(')');
+    case Reason::VectorPicture: return notRead(QStringLiteral("le fichier est une image vectorielle %1"));
+    case Reason::Document: return notRead(QStringLiteral("le fichier est un document %1"));
     case Reason::Compressed:
-        return QStringLiteral("le fichier est compressé (gzip, comme une image SVG compressée), un format que le "
-                              "programme ne lit pas (il lit les images ") +
-               readFormatNames() + QLatin1Char(')');
-    case Reason::OtherFormat:
-        return QStringLiteral(
-                   "le fichier est une image %1, un format que le programme ne lit pas (il lit les images ") +
-               readFormatNames() + QLatin1Char(')');
+        return notRead(QStringLiteral("le fichier est compressé (gzip, comme une image SVG compressée)"));
+    case Reason::OtherFormat: return notRead(QStringLiteral("le fichier est une image %1"));
     case Reason::SizeUnreadable: return QStringLiteral("la taille de l'image est illisible");
     case Reason::HugePicture: return QStringLiteral("l'image est beaucoup trop grande (%1 × %2 pixels)");
     case Reason::TooMuchToDecode: return QStringLiteral("l'image serait trop longue à décoder (%1 × %2 pixels)");

@@ -430,44 +430,6 @@ QByteArray withPartialScan(QByteArray jpeg, int width, int height)
     return jpeg.left(scan) + QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + jpeg.mid(scan + 2 + length);
 }
 
-// LZW data of a GIF frame of `pixels` pixels of colour 1, after `clears`
-// clear codes (9-bit codes, a code size of 8).
-QByteArray gifAfterClears(int pixels, int clears)
-{
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    const auto code = [&](quint32 value) {
-        bits |= value << count;
-        count += 9;
-        while (count >= 8) {
-            data.append(static_cast<char>(bits & 0xFFU));
-            bits >>= 8U;
-            count -= 8;
-        }
-    };
-    for (int i = 0; i < clears; ++i) {
-        code(256);
-    }
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 250 == 0) {
-            code(256);
-        }
-        code(1);
-    }
-    code(257);
-    if (count > 0) {
-        data.append(static_cast<char>(bits & 0xFFU));
-    }
-    QByteArray blocks(1, '\x08');
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        blocks.append(static_cast<char>(block.size()));
-        blocks += block;
-    }
-    return blocks + QByteArray(1, '\0');
-}
-
 } // namespace
 
 void PictureTest::structureRules_data()
@@ -484,13 +446,8 @@ void PictureTest::structureRules_data()
     const Reason shown{};
     const QList<QRgb> any = QList<QRgb>(); // colours not checked
 
-    {
-        // After the scan, a frame header of 5792 x 5792, 4 components.
-        const qsizetype end = jpeg.indexOf(QByteArray("\xFF\xD9", 2));
-        const QByteArray frame("\x08\x16\xA0\x16\xA0\x04\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 18);
-        QTest::newRow("JPEG with a second frame header")
-            << jpeg.left(end) + hostile::segment(0xC0, frame) + jpeg.mid(end) << Reason::Damaged << QSize() << any;
-    }
+    QTest::newRow("JPEG with a second frame header")
+        << hostile::withSecondFrameHeader(jpeg) << Reason::Damaged << QSize() << any;
     QTest::newRow("JPEG with a marker the decoder does not know")
         << withSegment(jpeg, 0x02, QByteArray(600, '\xFF')) << Reason::Damaged << QSize() << any;
     QTest::newRow("JPEG with an EXP marker") << withSegment(jpeg, 0xDF, "x") << Reason::Damaged << QSize() << any;
@@ -524,10 +481,10 @@ void PictureTest::structureRules_data()
     QTest::newRow("opaque PNG") << hostile::pngFile(png, hostile::zlibStream(rows)) << shown << QSize(150, 250) << any;
 
     QTest::newRow("GIF of 150 x 250 after 100,000 clear codes")
-        << hostile::gifFile({150, 250}, {150, 250}, gifAfterClears(150 * 250, 100000)) << Reason::TooMuchToDecode
-        << QSize() << any;
+        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 0, 1, 100000))
+        << Reason::TooMuchToDecode << QSize() << any;
     QTest::newRow("GIF of 150 x 250 with a clear code each 250 pixels")
-        << hostile::gifFile({150, 250}, {150, 250}, gifAfterClears(150 * 250, 0)) << shown << QSize(150, 250) << any;
+        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250)) << shown << QSize(150, 250) << any;
 
     // 1 bit a pixel: the top rows index 0 (red), the bottom ones 1 (blue); bottom-up.
     const QByteArray oneBit = bmpFill(19, 125, '\xFF') + bmpFill(19, 125, '\0');

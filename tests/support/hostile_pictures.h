@@ -65,6 +65,15 @@ inline QByteArray segment(unsigned char marker, const QByteArray& payload)
     return bytes + payload;
 }
 
+// The JPEG with a second frame header after its scan, of 5792 x 5792 and
+// four components, which the decoder would size everything from.
+inline QByteArray withSecondFrameHeader(const QByteArray& jpeg)
+{
+    const qsizetype end = jpeg.indexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray frame("\x08\x16\xA0\x16\xA0\x04\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 18);
+    return jpeg.left(end) + segment(0xC0, frame) + jpeg.mid(end);
+}
+
 // A progressive JPEG whose last scan is repeated until it has this many scans.
 inline QByteArray withScans(const QByteArray& progressiveJpeg, int scans)
 {
@@ -362,8 +371,9 @@ inline QByteArray compressedText(qint64 inflated)
 
 // GIF: data of a picture of 8-bit indices, as LZW codes that each stand for
 // one pixel (a clear code every 250 keeps them 9 bits long), in sub-blocks;
-// `after` more pixel codes follow the picture's last one, then the end code.
-inline QByteArray gifCodes(int pixels, qint64 after = 0, int index = 1)
+// `after` more pixel codes follow the picture's last one, then the end code;
+// `clearsFirst` clear codes come before the first.
+inline QByteArray gifCodes(int pixels, qint64 after = 0, int index = 1, qint64 clearsFirst = 0)
 {
     QByteArray data;
     quint32 bits = 0;
@@ -379,6 +389,9 @@ inline QByteArray gifCodes(int pixels, qint64 after = 0, int index = 1)
     };
     constexpr quint32 kClear = 256;
     constexpr quint32 kEnd = 257;
+    for (qint64 i = 0; i < clearsFirst; ++i) {
+        code(kClear);
+    }
     const qint64 total = pixels + after;
     for (qint64 i = 0; i < total; ++i) {
         if (i % 250 == 0) {
