@@ -136,6 +136,15 @@ Chunks walkChunks(QByteArrayView bytes)
         }
         if (type == kData) {
             chunks.dataBytes += length;
+            // Deflate stores data it cannot shrink with a few bytes of its own
+            // a block, and a poor encoder's fixed codes take at most 9 bits a
+            // byte: compressed data beyond that is not the rows' (empty blocks,
+            // say), and is neither kept nor inflated.
+            const qint64 inflated = inflatedBytes(chunks.header);
+            if (chunks.dataBytes > inflated + inflated / 8 + 1024) {
+                chunks.fault = Reason::Damaged;
+                return chunks;
+            }
         }
         if (type == chunkType("tRNS")) {
             chunks.transparency = true;
@@ -349,13 +358,6 @@ PictureRead readPng(QByteArrayView bytes, QSize visible, PictureFit fit)
         return refusedRead(std::move(*refusal));
     }
     const qint64 inflated = inflatedBytes(header);
-    // Deflate stores data it cannot shrink with a few bytes of its own a
-    // block, and a poor encoder's fixed codes take at most 9 bits a byte:
-    // compressed data beyond that is not the rows' (empty blocks, say), and
-    // is not inflated.
-    if (chunks.dataBytes > inflated + inflated / 8 + 1024) {
-        return refusedRead(Reason::Damaged);
-    }
     const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
     const QSize seen = size.boundedTo(visible);
     const int rows = header.interlaced ? size.height() : seen.height();
