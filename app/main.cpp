@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "pictures/picture_decoder.h"
 #include "window/form1.h"
+#include "window/screen_reader_keys.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ int print(std::FILE* stream, const QString& text, int status)
     std::fputs(text.toUtf8().constData(), stream);
     return status;
 }
+
+// Every key passes by the screen reader, when one listens, before the window sees it.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        return keys_.hold(receiver, event) || QApplication::notify(receiver, event);
+    }
+
+private:
+    ScreenReaderKeys keys_;
+};
 
 } // namespace
 
@@ -74,7 +89,7 @@ int main(int argc, char* argv[])
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArguments.size());
     std::optional<DisplayWatch> watch(std::in_place, line.platform, line.display);
-    QApplication app(qtArgc, qtArgv.data()); // takes Qt's own options off the command line
+    Application app(qtArgc, qtArgv.data()); // takes Qt's own options off the command line
     watch.reset();
     watchDisplayConnection(line.display);
     const QByteArray programFolder = QFile::encodeName(QCoreApplication::applicationDirPath());

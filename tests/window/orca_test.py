@@ -392,6 +392,52 @@ def check_review(case):
             failures.append(f"{case}: flat review has no line of its own for {wanted!r}")
 
 
+def consumed(start, name):
+    """How many presses of the key Orca logs as name it has taken as its commands since start."""
+    with open(LOG, "rb") as log:
+        log.seek(start)
+        return log.read().count(f"^^^^^ CONSUME ATSPI_KEY_PRESSED_EVENT: '{name}'".encode())
+
+
+def check_commands_stay_orcas(tries=10):
+    """Orca's own commands pressed twice on a button, where am I in detail
+    (KP_Enter) and spelling the line (KP_Up, the keypad's 8), while two
+    processes keep the processors busy, never reach the program: no draw, no
+    move of the focus. F1 pressed after each pair tells when the program has
+    seen every key before it, which it handles in order."""
+    focus_on("Tirage 1", "push button")
+    busy = [subprocess.Popen(["sha1sum", "/dev/zero"], stdout=subprocess.DEVNULL) for _ in range(2)]
+    try:
+        for keysym, logged in [("KP_Enter", "Return"), ("KP_Up", "KP_Up")]:
+            drawn = moved = 0
+            for _ in range(tries):
+                if not wait_until(orca_work.done):
+                    sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before {keysym}")
+                before = focused()
+                start = log_end()
+                subprocess.run(["xdotool", "key", "--delay", "80", keysym, keysym], check=True)
+                if not wait_until(lambda: consumed(start, logged) >= 2 and orca_work.done()):
+                    failures.append(f"{keysym} twice: waited {DEADLINE} s for Orca to take both presses")
+                    break
+                probe = log_end()
+                key("F1")
+                if not wait_until(lambda: first_heard(probe, "Aide. Pensez") is not None):
+                    failures.append(f"{keysym} twice: waited {DEADLINE} s for the help asked for after them")
+                    break
+                drawn += any(ONE in words(s) for s in said(start, probe))
+                moved += focused() != before
+                answers.settle(first_heard(probe, "Aide. Pensez"))
+            print(f"--- {keysym} pressed twice, {tries} times, beside two busy processes: "
+                  f"{drawn} draws, {moved} moves of the focus")
+            if drawn or moved:
+                failures.append(f"{keysym} pressed twice on Tirage 1, {tries} times: the program drew {drawn} times "
+                                f"and the focus moved {moved} times")
+    finally:
+        for process in busy:
+            process.kill()
+            process.wait()
+
+
 ONE = "Ceci est la réponse à votre question."
 TWO = "Ceci est ce qui est pour (à gauche):"
 FOUR = "Ceci vous représente (à gauche) :"
@@ -439,6 +485,7 @@ if not wait_until(lambda: spoken(start)):
     failures.append(f"flat review before any draw: waited {DEADLINE} s for Orca to speak the current line")
 print_heard("flat review before any draw", start)
 check_title()
+check_commands_stay_orcas()
 
 focus_on("Tirage 2", "push button")
 answers.check("Space on Tirage 2", ["space"], TWO)
