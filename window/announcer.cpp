@@ -6,27 +6,29 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
+#include "window/accessible_factory.h"
+
 namespace {
 
-QAccessibleInterface* notificationFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("Announcer") && object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
-    }
-    return nullptr;
-}
+class Notification : public QAccessibleWidget {
+public:
+    explicit Notification(Announcer* announcer) : QAccessibleWidget(announcer, QAccessible::Notification) {}
+};
+
+// Where the announcer stands, relative to the window: far above and to the
+// left of any screen. Screen readers speak a notification wherever it is,
+// but Orca's flat review, which holds what is on screen, leaves out what
+// lies at negative coordinates; at the window's corner it was read there as
+// "notification".
+constexpr int kOffScreen = -20000;
 
 } // namespace
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent), text_(new QLabel(this))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&notificationFor);
-        return true;
-    }();
-    (void)factoryInstalled;
+    useAccessibleInterface<Announcer, Notification>();
     setObjectName(QStringLiteral("Announcer"));
-    setGeometry(0, 0, 0, 0);
+    setGeometry(kOffScreen, kOffScreen, 0, 0);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     text_->setObjectName(QStringLiteral("AnnouncedText"));

@@ -6,11 +6,40 @@
 #include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
+
+#include "window/accessible_factory.h"
 
 namespace {
+
+// The word at position in a paragraph's text, as GTK gives words to screen
+// readers: from the word's start to the next word's, the spaces and the
+// punctuation after it included. Qt gives the word alone, and Orca, asking for
+// the word at the caret after Ctrl+Right, turned that into an empty word and
+// said nothing. Before the paragraph's first word, its start.
+std::pair<int, int> wordAt(const QString& paragraph, int position)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, paragraph);
+    const auto startsAWord = [&finder] { return finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem); };
+    finder.setPosition(position);
+    int start = position;
+    if (!finder.isAtBoundary() || !startsAWord()) {
+        do {
+            start = finder.toPreviousBoundary();
+        } while (start > 0 && !startsAWord());
+        start = std::max(start, 0);
+    }
+    finder.setPosition(position);
+    int end = position;
+    do {
+        end = finder.toNextBoundary();
+    } while (end != -1 && end < paragraph.size() && !startsAWord());
+    return {start, end == -1 ? static_cast<int>(paragraph.size()) : end};
+}
 
 // The text interface of the answer box, on QTextEdit's public interface.
 // Offsets outside the text are brought back into it: Orca asks for the
@@ -172,15 +201,15 @@ private:
     [[nodiscard]] QTextEdit* box() const { return static_cast<QTextEdit*>(widget()); }
     [[nodiscard]] int inText(int offset) const { return std::clamp(offset, 0, characterCount()); }
 
-    // Lines as laid out on screen, paragraphs and the whole text, which Qt's
-    // default implementation gets wrong or does not know.
+    // Words, lines as laid out on screen, paragraphs and the whole text,
+    // which Qt's default implementation gets wrong or does not know.
     static bool ownBoundary(QAccessible::TextBoundaryType boundary)
     {
-        return boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary ||
-               boundary == QAccessible::NoBoundary;
+        return boundary == QAccessible::WordBoundary || boundary == QAccessible::LineBoundary ||
+               boundary == QAccessible::ParagraphBoundary || boundary == QAccessible::NoBoundary;
     }
 
-    // The line or paragraph that holds the offset, without its paragraph's break.
+    // The word, line or paragraph that holds the offset, without its paragraph's break.
     QString unitAt(QAccessible::TextBoundaryType boundary, int offset, int* startOffset, int* endOffset) const
     {
         if (boundary == QAccessible::NoBoundary) {
@@ -189,6 +218,12 @@ private:
             return text(*startOffset, *endOffset);
         }
         const QTextBlock block = box()->document()->findBlock(offset);
+        if (boundary == QAccessible::WordBoundary && block.isValid()) {
+            const auto [start, end] = wordAt(block.text(), offset - block.position());
+            *startOffset = block.position() + start;
+            *endOffset = block.position() + end;
+            return text(*startOffset, *endOffset);
+        }
         if (boundary == QAccessible::ParagraphBoundary && block.isValid()) {
             *startOffset = block.position();
             *endOffset = block.position() + block.length() - 1;
@@ -207,21 +242,9 @@ private:
     }
 };
 
-QAccessibleInterface* answerBoxFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("AnswerBox") && object->isWidgetType()) {
-        return new AnswerBoxAccessible(static_cast<QTextEdit*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 AnswerBox::AnswerBox(QWidget* parent) : QTextEdit(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&answerBoxFor);
-        return true;
-    }();
-    (void)factoryInstalled;
+    useAccessibleInterface<AnswerBox, AnswerBoxAccessible>();
 }

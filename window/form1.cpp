@@ -19,8 +19,10 @@
 #include "oracle/random.h"
 #include "pictures/card_picture.h"
 #include "pictures/compiled_picture.h"
+#include "window/accessible_factory.h"
 #include "window/announcer.h"
 #include "window/answer_box.h"
+#include "window/button_key.h"
 #include "window/card_box.h"
 #include "window/focus_frame.h"
 #include "window/label2.h"
@@ -72,9 +74,11 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour)
     widget->setPalette(palette);
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place, const char* face)
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& key, QRect place,
+                        const char* face)
 {
     auto* button = new FocusButton(text, parent);
+    setButtonKey(*button, key);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFont(sansBold(9.75));
@@ -90,13 +94,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 // Screen readers read the title of a window whose role is a frame; a plain
 // widget would be a filler to them.
-QAccessibleInterface* frameFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("Form1") && object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    }
-    return nullptr;
-}
+class Frame : public QAccessibleWidget {
+public:
+    explicit Frame(Form1* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
 
 // The layout's extent: its farthest controls (Label1 and Text1 to the right,
 // Text1 below), with the margin it has at the top and the left.
@@ -128,11 +129,8 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     : QWidget(parent), cardFolder_(std::move(cardFolder)),
       random_(random ? std::move(random) : std::make_unique<oracle::ClockRandom>()), oracle_(*this, *random_)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&frameFor);
-        return true;
-    }();
-    (void)factoryInstalled;
+    useAccessibleInterface<Form1, Frame>();
+    tellButtonKeys();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvendel"));
     setAccessibleDescription(texts::kKeys);
@@ -147,12 +145,17 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setColour(canvas_, QPalette::Window, Qt::black);
     canvas_->setAutoFillBackground(true);
 
-    Command3 = makeButton(canvas_, "Command3", QStringLiteral("Tirage 1"), twips(120, 120, 1575, 375), "#8080FF");
-    Command2 = makeButton(canvas_, "Command2", QStringLiteral("Tirage 2"), twips(120, 480, 1575, 375), "#8080FF");
-    Command4 = makeButton(canvas_, "Command4", QStringLiteral("Tirage 4"), twips(120, 840, 1575, 375), "#8080FF");
-    Command1 = makeButton(canvas_, "Command1", QStringLiteral("Fin"), twips(480, 1320, 855, 375), "#00FF00");
+    Command3 = makeButton(canvas_, "Command3", QStringLiteral("Tirage 1"), QStringLiteral("1"),
+                          twips(120, 120, 1575, 375), "#8080FF");
+    Command2 = makeButton(canvas_, "Command2", QStringLiteral("Tirage 2"), QStringLiteral("2"),
+                          twips(120, 480, 1575, 375), "#8080FF");
+    Command4 = makeButton(canvas_, "Command4", QStringLiteral("Tirage 4"), QStringLiteral("4"),
+                          twips(120, 840, 1575, 375), "#8080FF");
+    Command1 = makeButton(canvas_, "Command1", QStringLiteral("Fin"), QStringLiteral("Ctrl+Q"),
+                          twips(480, 1320, 855, 375), "#00FF00");
 
     Label2 = new ::Label2(QStringLiteral("?"), canvas_);
+    setButtonKey(*Label2, QStringLiteral("F1"));
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twips(1920, 480, 375, 375));
     Label2->setFont(sansBold(13.5));
@@ -167,6 +170,7 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setFont(sansBold(9.75));
+    Label1->setAccessibleName(texts::spoken(Label1->text()));
     setColour(Label1, QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
 
     struct BoxPlace {
@@ -314,22 +318,40 @@ void Form1::tirer(int nb)
     // before the handler ends, so the screen cannot tell.
     drawing_ = true;
     const auto drawn = qScopeGuard([this] { drawing_ = false; });
-    if (const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb)) {
+    const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb);
+    if (failure) {
         showLoadFailure(*failure);
     }
     if (Text1 != nullptr && !text1Shown_) {
         Text1->hide();
     }
-    announce();
+    if (!failure) {
+        announce();
+        return;
+    }
+    // The cards shown before the one that stopped the draw are told too:
+    // Text1 says only why it stopped.
+    QStringList shown;
+    for (const CardBox* cardBox : boxes_) {
+        if (!cardBox->isHidden()) {
+            shown.append(cardBox->accessibleName());
+        }
+    }
+    announce(texts::stoppedDraw(shown, failure->box, forDisplay(text1_)));
 }
 
 void Form1::announce()
+{
+    announce(texts::spoken(forDisplay(text1_)));
+}
+
+void Form1::announce(const QString& text)
 {
     // Made the first time: nothing is announced at start.
     if (announcer_ == nullptr) {
         announcer_ = new Announcer(this);
     }
-    announcer_->announce(forDisplay(text1_));
+    announcer_->announce(text);
 }
 
 void Form1::showLoadFailure(const oracle::LoadFailure& failure)
@@ -495,4 +517,5 @@ void Form1::setCaption(const std::string& caption)
 {
     caption1_ = caption;
     Label1->setText(forDisplay(caption1_));
+    Label1->setAccessibleName(texts::spoken(Label1->text()));
 }

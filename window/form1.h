@@ -57,6 +57,7 @@ private:
     void bringText1InStep();
     void makeText1();
     void announce();
+    void announce(const QString& text);
     [[nodiscard]] int screenScale() const;
     void followScreen();
     void showCardsAtScreenScale();

@@ -26,17 +26,45 @@ const std::string_view kStartCaption =
 const QString kHelpName = QStringLiteral("Aide");
 const QString kAnswerName = QStringLiteral("Réponse de l'oracle");
 const QString kCardBackName = QStringLiteral("Dos de carte");
-const QString kKeys = QStringLiteral("Touches : 1, 2 ou 4 pour un tirage à 1, 2 ou 4 lames, F1 pour l'aide, "
-                                     "Ctrl+Q pour finir, Tab pour aller jusqu'à la réponse.");
+const QString kKeys = QStringLiteral("Touches : 1, 2 ou 4 pour tirer, F1 pour l'aide.");
 
-QString boxName(oracle::Box box, std::string_view cardTitle)
+QString placeName(oracle::Box box)
 {
-    // Each box's place, in the words of the answer's headings.
     static const std::array<QString, oracle::kBoxCount> places{QStringLiteral("À gauche"), QStringLiteral("À droite"),
                                                                QStringLiteral("En haut"), QStringLiteral("En bas"),
                                                                QStringLiteral("Extrême droite")};
-    return places[static_cast<std::size_t>(box)] + QStringLiteral(" : ") +
+    return places[static_cast<std::size_t>(box)];
+}
+
+QString boxName(oracle::Box box, std::string_view cardTitle)
+{
+    return placeName(box) + QStringLiteral(" : ") +
            QString::fromUtf8(cardTitle.data(), static_cast<qsizetype>(cardTitle.size()));
+}
+
+QString spoken(const QString& text)
+{
+    QStringList sentences;
+    for (const QString& line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n')) {
+        const QString words = line.simplified();
+        if (words.isEmpty()) {
+            continue;
+        }
+        // A line that ends in a letter or a digit gets a full stop; one that
+        // ends in punctuation (". : ! ?" and the like) pauses there already.
+        sentences.append(words.back().isLetterOrNumber() ? words + u'.' : words);
+    }
+    return sentences.join(u' ');
+}
+
+QString stoppedDraw(const QStringList& shown, oracle::Box stoppedAt, const QString& why)
+{
+    QStringList parts;
+    for (const QString& box : shown) {
+        parts.append(spoken(box));
+    }
+    parts.append(placeName(stoppedAt) + QStringLiteral(" : ") + spoken(why));
+    return parts.join(u' ');
 }
 
 QString cannotShow(const std::string& file, const std::filesystem::path& folder, const Refusal& refusal)

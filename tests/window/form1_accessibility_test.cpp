@@ -7,6 +7,7 @@
 // What Orca makes of these events is heard in orca_test.
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "support/fixture_deck.h"
@@ -42,6 +43,18 @@ QString withLineFeeds(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// A text whose lines all end in punctuation, as one line with single spaces:
+// what screen readers are told of it.
+QString oneLine(const QString& text)
+{
+    return withLineFeeds(text).split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified();
+}
+
+QAccessibleInterface* accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
 } // namespace
 
 class Form1AccessibilityTest : public QObject {
@@ -51,6 +64,10 @@ private slots:
     void initTestCase();
     void drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus();
     void windowIsAFrameThatTellsTheKeys();
+    void eachButtonTellsItsKey();
+    void captionLinesAreSentences();
+    void drawStoppedByABadCardTellsTheCardsShownAndThePlace();
+    void answerBoxGivesWordsWithTheSpacesAfterThem();
     void boxShownAgainIsANewObject();
     void answerBoxIsReadPastItsEndWithoutWarnings();
 };
@@ -79,8 +96,9 @@ void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
     QTest::keyClick(w.form.get(), Qt::Key_2); // the same answer again is told again
     QAccessible::installUpdateHandler(previous);
 
-    QCOMPARE(notifications, (QStringList{answer, withLineFeeds(kHelpText), answer}));
-    QVERIFY(answer.startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche):\nLa Masturbation.")));
+    // Each line a sentence, lines joined by one space: every line of these ends in punctuation.
+    QCOMPARE(notifications, (QStringList{oneLine(answer), oneLine(kHelpText), oneLine(answer)}));
+    QVERIFY(notifications[0].startsWith(QStringLiteral("Ceci est ce qui est pour (à gauche): La Masturbation. ")));
     QCOMPARE(QApplication::focusWidget(), button);
     QCOMPARE(w.find("image1")->accessibleName(), QStringLiteral("À gauche : La Masturbation."));
 }
@@ -91,10 +109,85 @@ void Form1AccessibilityTest::windowIsAFrameThatTellsTheKeys()
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.form.get());
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Orvendel"));
-    const QString keys = window->text(QAccessible::Description);
-    for (const char* key : {"1,", "2 ", "4 ", "F1", "Ctrl+Q", "Tab"}) {
-        QVERIFY2(keys.contains(QLatin1String(key)), qPrintable(keys));
+    // Read on every return to the window, so short; the buttons tell the rest.
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Touches : 1, 2 ou 4 pour tirer, F1 pour l'aide."));
+}
+
+// Orca says a button's key binding in "where am I".
+void Form1AccessibilityTest::eachButtonTellsItsKey()
+{
+    Window w;
+    const QList<std::pair<const char*, QString>> keys{
+        {"Command3", "1"}, {"Command2", "2"}, {"Command4", "4"}, {"Command1", "Ctrl+Q"}, {"Label2", "F1"}};
+    for (const auto& [name, key] : keys) {
+        QAccessibleActionInterface* actions = accessible(w.find(name))->actionInterface();
+        QVERIFY2(actions != nullptr, name);
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{key});
+        QCOMPARE(accessible(w.find(name))->role(), QAccessible::Button);
     }
+    // The press action still presses.
+    accessible(w.find("Label2"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(w.answer(), kHelpText);
+}
+
+// Speech pauses at a line's end only where a sentence ends there.
+void Form1AccessibilityTest::captionLinesAreSentences()
+{
+    FixtureDeck deck;
+    Window w(deck, {5, 17, 5, 17});
+    QWidget* caption = w.find("Label1");
+    QCOMPARE(accessible(caption)->text(QAccessible::Name), kStartCaption);
+    w.click("Command2");
+    QCOMPARE(accessible(caption)->text(QAccessible::Name),
+             QStringLiteral("Ceci constitue la réponse finale de l'oracle. Pressez tirage pour recommencer."));
+    QCOMPARE(qobject_cast<QLabel*>(caption)->text(), withLineFeeds(kClosingCaption));
+}
+
+void Form1AccessibilityTest::drawStoppedByABadCardTellsTheCardsShownAndThePlace()
+{
+    FixtureDeck deck;
+    std::filesystem::remove(deck.nativePath(3));
+    // Cards 5 and 17, then 3 at the top, where the draw stops.
+    Window w(deck, {5, 17, 3, 9});
+    notifications.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
+    w.click("Command4");
+    QAccessible::installUpdateHandler(previous);
+
+    QVERIFY(w.answer().startsWith(QStringLiteral("Impossible d'afficher la carte : l'image « vqk03.jpg »")));
+    QCOMPARE(notifications, QStringList{QStringLiteral("À gauche : La Masturbation. À droite : L'Orgasme. En haut : ") +
+                                        oneLine(w.answer())});
+}
+
+// Ctrl+Right puts the caret at the next word's start; Orca reads the word
+// found there, which must not be empty.
+void Form1AccessibilityTest::answerBoxGivesWordsWithTheSpacesAfterThem()
+{
+    FixtureDeck deck;
+    Window w(deck, {5, 17, 5, 17});
+    w.click("Command2");
+    QAccessibleTextInterface* text = accessible(w.find("Text1"))->textInterface();
+    const QString first = QStringLiteral("Ceci est ce qui est pour (à gauche):");
+    struct Case {
+        int offset;
+        QString word;
+        int start;
+    };
+    const QList<Case> cases{{0, "Ceci ", 0}, {2, "Ceci ", 0}, {5, "est ", 5}, {20, "pour (", 20},
+                            {26, "à ", 26}, {28, "gauche):", 28}, {static_cast<int>(first.size()), "gauche):", 28}};
+    for (const Case& c : cases) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(c.offset, QAccessible::WordBoundary, &start, &end), c.word);
+        QCOMPARE(start, c.start);
+        QCOMPARE(end, c.start + c.word.size());
+    }
+    // The word after the line's last one is the next line's first.
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAfterOffset(29, QAccessible::WordBoundary, &start, &end), QStringLiteral("La "));
+    QCOMPARE(start, first.size() + 1);
 }
 
 // Screen readers keep the states they first got for an object, and Qt tells

@@ -779,7 +779,9 @@ void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays()
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice);
     QCOMPARE(told->role(), QAccessible::Notification);
     QCOMPARE(told->childCount(), 1);
-    QCOMPARE(told->child(0)->text(QAccessible::Name), w.answer().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The answer's lines, each ending in punctuation, joined by single spaces.
+    QCOMPARE(told->child(0)->text(QAccessible::Name),
+             w.answer().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join(u' ').simplified());
     QVERIFY(notice->size().isEmpty()); // covers no pixel of the window
 }
 

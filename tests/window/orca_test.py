@@ -1,14 +1,16 @@
 """What Orca, in French, speaks and shows in braille while a user draws, asks
 for help, reads the answer and reviews the window from the keyboard.
 
-Run by orca_test, inside the session it makes; the argument is Orca's debug
-log, whose "SPEECH OUTPUT: '...'" entries are what Orca speaks and whose
-"BRAILLE LINE: '...'" entries are what it shows in braille. Every wait is for
+Run by orca_test, inside the session it makes; the arguments are Orca's debug
+log and the program's deck folder, a copy whose cards may be taken away. The
+log's "SPEECH OUTPUT: '...'" entries are what Orca speaks and its
+"BRAILLE LINE: '...'" entries what it shows in braille. Every wait is for
 something seen (Orca's words in its log, the window, the focus), until a
 deadline; a failed check says what it waited for.
 """
 
 import ctypes
+import os
 import re
 import subprocess
 import sys
@@ -17,6 +19,7 @@ import time
 import pyatspi
 
 LOG = sys.argv[1]
+DECK = sys.argv[2]
 ANSWER_BOX = "Réponse de l'oracle"
 DEADLINE = 20  # seconds for anything awaited
 BOX_ROLES = ["À gauche", "À droite", "En haut", "En bas", "Extrême droite"]
@@ -331,6 +334,28 @@ def check_next_line():
     if not heard:
         failures.append(f"Down in the answer box: waited {DEADLINE} s for Orca to speak the next line, "
                         f"{second!r}; the caret is at {box.caretOffset}")
+        return
+    # Ctrl+Right from word to word along that line and the next: Orca speaks
+    # each word the caret passes over, the first of each line included.
+    check_words(box, len(second.split()) - 1)
+    key("Down")
+    line = words(next_line(box, box.caretOffset)[0])
+    check_words(box, min(len(line.split()) - 1, 6))
+
+
+def check_words(box, count):
+    for _ in range(count):
+        before = box.caretOffset
+        start = log_end()
+        key("ctrl+Right")
+        if not wait_until(lambda: box.caretOffset > before):
+            failures.append(f"Ctrl+Right in the answer box: waited {DEADLINE} s for the caret to move from {before}")
+            return
+        word = box.getText(before, box.caretOffset).strip().strip("()[]:;,.!?")
+        told = wait_until(lambda: any(word in words(s) for s in said(start) if not s.startswith("contrôle")))
+        print_heard(f"Ctrl+Right over {word!r}", start)
+        if not told:
+            failures.append(f"Ctrl+Right over {word!r}: Orca said {said(start)}, not the word")
 
 
 def check_title():
@@ -387,6 +412,11 @@ def check_review(case):
     missed = [b for b in boxes if not any(b in line for line in lines)]
     if missed:
         failures.append(f"{case}: flat review did not find {missed}")
+    unseen = [line for line in lines if line in ("notification", "vide", "")]
+    if unseen:
+        failures.append(f"{case}: flat review holds what is not on screen: {unseen}")
+    if not any("de l'oracle. Pressez tirage" in line for line in lines):
+        failures.append(f"{case}: the caption's first line does not end a sentence, for a pause before the second")
     for wanted, following in zip(shown, shown[1:]):
         if not any(wanted in line and following not in line for line in lines):
             failures.append(f"{case}: flat review has no line of its own for {wanted!r}")
@@ -436,6 +466,58 @@ def check_commands_stay_orcas(tries=10):
         for process in busy:
             process.kill()
             process.wait()
+
+
+def check_where_am_i():
+    """KP_Enter, Orca's "where am I", on each draw button says its key."""
+    for name, button_key in [("Tirage 1", "1"), ("Tirage 2", "2"), ("Tirage 4", "4")]:
+        focus_on(name, "push button")
+        start = log_end()
+        key("KP_Enter")
+        # Orca says the name and the role, then the key.
+        told = wait_until(lambda: re.search(rf"{name} bouton\.? {button_key}\b", words(" ".join(said(start)))))
+        print_heard(f"where am I on {name}", start)
+        if not told:
+            failures.append(f"where am I on {name}: Orca said {said(start)}, without the key {button_key}")
+
+
+def check_keypad_with_numlock():
+    """With NumLock on, the keypad's 1 draws, Orca with it."""
+    focus_on("Tirage 2", "push button")
+    key("Num_Lock")
+    answers.check("keypad 1 with NumLock on", ["KP_1"], ONE)
+    key("Num_Lock")
+
+
+def check_stopped_draw():
+    """A draw of four that stops at a card that cannot be shown: Orca says
+    the cards shown before it, and the place where the draw stopped, and why."""
+    for card in range(2, 23, 2):
+        for name in (f"vqk{card:02}.jpg", f"vqk{card:02}@2x.jpg"):
+            if os.path.exists(os.path.join(DECK, name)):
+                os.remove(os.path.join(DECK, name))
+    for _ in range(40):
+        start = log_end()
+        key("4")
+        if not wait_until(lambda: first_heard(start, "Impossible d'afficher") is not None
+                          or first_heard(start, FOUR) is not None):
+            failures.append(f"a stopped draw: waited {DEADLINE} s for Orca to speak a draw of four")
+            return
+        answers.settle(spoken(start)[0][0])
+        stopped = first_heard(start, "Impossible d'afficher")
+        shown = [o.name for o in find(lambda o: o.getRole() == pyatspi.ROLE_IMAGE
+                                      and o.getState().contains(pyatspi.STATE_SHOWING), all_of_them=True)]
+        if stopped is None or not shown:
+            continue  # all shown, or stopped at the first card
+        wait_until(orca_work.done)
+        heard = " ".join(words(s) for at, s in spoken(start) if at >= stopped)
+        print_heard("a stopped draw", start)
+        missing = [name for name in shown if words(name) not in heard]
+        place = [p for p in BOX_ROLES if f"{p} : Impossible d'afficher" in heard]
+        if missing or not place:
+            failures.append(f"a stopped draw: Orca said {heard!r}; shown were {shown}")
+        return
+    failures.append("a stopped draw: 40 draws of four with half the cards gone never stopped after a card")
 
 
 ONE = "Ceci est la réponse à votre question."
@@ -503,6 +585,9 @@ answers.check("Space on ?", ["space"], HELP)
 focus_on("Tirage 1", "push button")
 answers.check("Enter on Tirage 1", ["Return"], ONE)
 check_burst()
+check_where_am_i()
+check_keypad_with_numlock()
+check_stopped_draw()
 
 if failures:
     print("\n".join(["orca_test: what Orca spoke or showed is wrong:"] + failures), file=sys.stderr)
