@@ -147,33 +147,33 @@ PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
     int error = 0;
     const GifFile gif(DGifOpen(&source, readData, &error));
     if (!gif) {
-        return {{}, {}, failure(source, error)};
+        return refusedRead(failure(source, error));
     }
     const QSize screen(gif->SWidth, gif->SHeight);
     if (std::optional<Refusal> refusal = sizeRefusal(screen.width(), screen.height())) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     int transparent = -1;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-            return {{}, {}, failure(source, gif->Error)};
+            return refusedRead(failure(source, gif->Error));
         }
         if (record == TERMINATE_RECORD_TYPE) {
-            return {{}, {}, Refusal{Reason::Damaged, {}}}; // no frame at all
+            return refusedRead(Reason::Damaged); // no frame at all
         }
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-                return {{}, {}, failure(source, gif->Error)};
+                return refusedRead(failure(source, gif->Error));
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
                 transparent = (block[1] & 0x01U) != 0 ? block[4] : -1;
             }
             while (block != nullptr) {
                 if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                    return {{}, {}, failure(source, gif->Error)};
+                    return refusedRead(failure(source, gif->Error));
                 }
             }
             continue;
@@ -183,11 +183,11 @@ PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
         }
     }
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        return {{}, {}, failure(source, gif->Error)};
+        return refusedRead(failure(source, gif->Error));
     }
     const GifImageDesc& frame = gif->Image;
     if (std::optional<Refusal> refusal = sizeRefusal(frame.Width, frame.Height)) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     const QSize seen = screen.boundedTo(visible);
     // giflib has read the frame's header and its LZW code size, and nothing
@@ -206,11 +206,11 @@ PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
     const qint64 work = pixels * kGifPixelWork + stream.clears * kGifClearWork +
                         static_cast<qint64>(seen.width()) * seen.height() * 4 + fitWork(screen, fit);
     if (std::optional<Refusal> refusal = workRefusal(work, QSize(frame.Width, frame.Height).expandedTo(screen))) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr) {
-        return {{}, {}, Refusal{Reason::Damaged, {}}};
+        return refusedRead(Reason::Damaged);
     }
     // Indices beyond the colour map, and the transparent one, show nothing.
     std::array<QRgb, 256> colours{};
@@ -234,7 +234,7 @@ PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (const int y : rowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
-            return {{}, {}, failure(source, gif->Error)};
+            return refusedRead(failure(source, gif->Error));
         }
         const int screenY = frame.Top + y;
         if (screenY >= seen.height()) {

@@ -21,11 +21,6 @@ using namespace picture_limits;
 
 namespace {
 
-PictureRead failed(Reason reason, QStringList figures = {})
-{
-    return {{}, {}, Refusal{reason, std::move(figures)}};
-}
-
 // Refuses, from its markers, a JPEG file that is cut or damaged, in a coding
 // the decoder does not read, or that would take it too long or too much memory.
 std::optional<Refusal> jpegRefusal(const JpegLayout& layout)
@@ -147,11 +142,11 @@ PictureRead readJpeg(QByteArray bytes, const JpegLayout& layout, QSize visible, 
     work += layout.blocks * kJpegBlockWork +
             layout.entropyBytes * (layout.arithmetic ? kArithmeticByteWork : kHuffmanByteWork);
     if (std::optional<Refusal> refusal = workRefusal(work, upright)) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        return failed(Reason::Damaged);
+        return refusedRead(Reason::Damaged);
     }
     if (image.size() != seen) {
         image = image.copy(QRect(QPoint(0, 0), seen));
@@ -165,23 +160,20 @@ PictureRead decodePicture(QByteArray bytes, QSize visible, PictureFit fit)
 {
     PictureFormat format = pictureFormat(bytes);
     if (format.refusal) {
-        return {{}, {}, std::move(format.refusal)};
+        return refusedRead(std::move(*format.refusal));
     }
     // A picture that may be scaled down is read whole: all of it is seen.
     const QSize whole = fit.within.isEmpty() ? visible : QSize(kMaxSide, kMaxSide);
-    if (format.name == "png") {
-        return fitRead(readPng(bytes, whole, fit), fit);
-    }
-    if (format.name == "gif") {
-        return fitRead(readGif(bytes, whole, fit), fit);
-    }
-    if (format.name == "bmp") {
-        return fitRead(readBmp(bytes, whole, fit), fit);
+    switch (*format.format) {
+    case Format::Png: return fitRead(readPng(bytes, whole, fit), fit);
+    case Format::Gif: return fitRead(readGif(bytes, whole, fit), fit);
+    case Format::Bmp: return fitRead(readBmp(bytes, whole, fit), fit);
+    case Format::Jpeg: break;
     }
     const JpegLayout layout =
         readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (std::optional<Refusal> refusal = jpegRefusal(layout)) {
-        return {{}, {}, std::move(refusal)};
+        return refusedRead(std::move(*refusal));
     }
     // The decoder is handed the picture's own markers alone, so that what it
     // would warn of and step over is not there.
@@ -193,7 +185,7 @@ PictureRead readPicture(const std::filesystem::path& folder, const std::string& 
 {
     FileRead file = readCardFile(folder, name, kMaxFileBytes);
     if (file.refusal) {
-        return {{}, {}, std::move(file.refusal)};
+        return refusedRead(std::move(*file.refusal));
     }
     return decodePicture(std::move(file.bytes), visible, fit);
 }

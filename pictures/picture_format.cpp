@@ -13,14 +13,14 @@ namespace {
 // The formats that are read, by their first bytes, with Qt's name for each.
 struct ReadFormat {
     QByteArrayView start;
-    const char* name;
+    Format format;
 };
 const std::array<ReadFormat, 5> kRead{{
-    {"\xFF\xD8\xFF", "jpeg"},
-    {"\x89PNG\r\n\x1A\n", "png"},
-    {"GIF87a", "gif"},
-    {"GIF89a", "gif"},
-    {"BM", "bmp"},
+    {"\xFF\xD8\xFF", Format::Jpeg},
+    {"\x89PNG\r\n\x1A\n", Format::Png},
+    {"GIF87a", Format::Gif},
+    {"GIF89a", Format::Gif},
+    {"BM", Format::Bmp},
 }};
 
 // The formats that Qt or its plug-ins would read and the program refuses.
@@ -79,11 +79,23 @@ PictureFormat refused(Reason reason, const char* name)
 
 } // namespace
 
+QByteArray formatName(Format format)
+{
+    switch (format) {
+    case Format::Jpeg: return QByteArrayLiteral("jpeg");
+    case Format::Png: return QByteArrayLiteral("png");
+    case Format::Gif: return QByteArrayLiteral("gif");
+    case Format::Bmp: return QByteArrayLiteral("bmp");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 QString readFormatNames()
 {
     QStringList names;
     for (const ReadFormat& format : kRead) {
-        if (const QString name = QString::fromLatin1(format.name).toUpper(); !names.contains(name)) {
+        if (const QString name = QString::fromLatin1(formatName(format.format)).toUpper(); !names.contains(name)) {
             names.append(name);
         }
     }
@@ -95,7 +107,7 @@ PictureFormat pictureFormat(QByteArrayView bytes)
 {
     for (const ReadFormat& format : kRead) {
         if (bytes.startsWith(format.start)) {
-            return {format.name, std::nullopt};
+            return {format.format, std::nullopt};
         }
     }
     for (const RefusedFormat& format : kRefused) {

@@ -15,8 +15,14 @@
 
 #include "pictures/refusal.h"
 
+// The formats read.
+enum class Format { Jpeg, Png, Gif, Bmp };
+
+// Qt's name of a format: "jpeg", "png", "gif", "bmp".
+[[nodiscard]] QByteArray formatName(Format format);
+
 struct PictureFormat {
-    QByteArray name;                // Qt's name of the format ("jpeg", "png", "gif", "bmp"); empty when refused
+    std::optional<Format> format;   // the format read; none when refused
     std::optional<Refusal> refusal; // why, when the format is not read
 };
 

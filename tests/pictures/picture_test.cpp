@@ -179,7 +179,7 @@ void PictureTest::formatIsToldFromTheFirstBytes()
     QFETCH(QStringList, figures);
 
     const PictureFormat told = pictureFormat(bytes);
-    QCOMPARE(told.name, format);
+    QCOMPARE(told.format ? formatName(*told.format) : QByteArray(), format);
     QCOMPARE(told.refusal.has_value(), format.isEmpty());
     if (told.refusal) {
         QCOMPARE(told.refusal->reason, reason);
