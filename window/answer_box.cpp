@@ -209,7 +209,8 @@ private:
                boundary == QAccessible::ParagraphBoundary || boundary == QAccessible::NoBoundary;
     }
 
-    // The word, line or paragraph that holds the offset, without its paragraph's break.
+    // The word, line or paragraph that holds the offset; words and paragraphs
+    // without their paragraph's break.
     QString unitAt(QAccessible::TextBoundaryType boundary, int offset, int* startOffset, int* endOffset) const
     {
         if (boundary == QAccessible::NoBoundary) {
@@ -236,8 +237,13 @@ private:
             *startOffset = *endOffset = offset;
             return {};
         }
+        // A line that ends its paragraph ends after the break, where the next
+        // line starts, as GTK gives lines: Orca 48 takes a line's end for the
+        // next one's start, and finds an empty line on screen by its break.
         *startOffset = block.position() + line.textStart();
-        *endOffset = std::min(*startOffset + line.textLength(), block.position() + block.length() - 1);
+        const bool endsParagraph = line.lineNumber() == block.layout()->lineCount() - 1;
+        *endOffset = endsParagraph ? block.position() + block.length() : *startOffset + line.textLength();
+        *endOffset = std::min(*endOffset, characterCount());
         return text(*startOffset, *endOffset);
     }
 };

@@ -412,7 +412,10 @@ def check_review(case):
     missed = [b for b in boxes if not any(b in line for line in lines)]
     if missed:
         failures.append(f"{case}: flat review did not find {missed}")
-    unseen = [line for line in lines if line in ("notification", "vide", "")]
+    # The answer's blank lines are on screen, and read as blank ("vide"); before the answer there is none.
+    answer_at = next((i for i, line in enumerate(lines) if shown and shown[0] in line), len(lines))
+    unseen = [line for i, line in enumerate(lines)
+              if line == "notification" or (i < answer_at and line in ("vide", ""))]
     if unseen:
         failures.append(f"{case}: flat review holds what is not on screen: {unseen}")
     if not any("de l'oracle. Pressez tirage" in line for line in lines):
@@ -422,11 +425,14 @@ def check_review(case):
             failures.append(f"{case}: flat review has no line of its own for {wanted!r}")
 
 
-def consumed(start, name):
-    """How many presses of the key Orca logs as name it has taken as its commands since start."""
+def consumed(start, names):
+    """How many presses of the key Orca logs by one of names it has taken as
+    its commands since start. Orca 43 logs a key by the text the program's
+    toolkit gave it (KP_Enter as Return), Orca 48 by its own key name."""
     with open(LOG, "rb") as log:
         log.seek(start)
-        return log.read().count(f"^^^^^ CONSUME ATSPI_KEY_PRESSED_EVENT: '{name}'".encode())
+        data = log.read()
+    return sum(data.count(f"^^^^^ CONSUME ATSPI_KEY_PRESSED_EVENT: '{name}'".encode()) for name in names)
 
 
 def check_commands_stay_orcas(tries=10):
@@ -438,7 +444,7 @@ def check_commands_stay_orcas(tries=10):
     focus_on("Tirage 1", "push button")
     busy = [subprocess.Popen(["sha1sum", "/dev/zero"], stdout=subprocess.DEVNULL) for _ in range(2)]
     try:
-        for keysym, logged in [("KP_Enter", "Return"), ("KP_Up", "KP_Up")]:
+        for keysym, logged in [("KP_Enter", ("KP_Enter", "Return")), ("KP_Up", ("KP_Up",))]:
             drawn = moved = 0
             for _ in range(tries):
                 if not wait_until(orca_work.done):
@@ -481,12 +487,32 @@ def check_where_am_i():
             failures.append(f"where am I on {name}: Orca said {said(start)}, without the key {button_key}")
 
 
+def numlock_on():
+    """Whether the X server's NumLock is on."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XInternAtom.restype = ctypes.c_ulong
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    if not display:
+        sys.exit("orca_test: cannot open the X display")
+    on = ctypes.c_int(0)
+    x.XkbGetNamedIndicator(display, ctypes.c_ulong(x.XInternAtom(display, b"Num Lock", False)), None,
+                           ctypes.byref(on), None, None)
+    x.XCloseDisplay(display)
+    return bool(on.value)
+
+
 def check_keypad_with_numlock():
     """With NumLock on, the keypad's 1 draws, Orca with it."""
     focus_on("Tirage 2", "push button")
-    key("Num_Lock")
+    was_on = numlock_on()
+    if not was_on:
+        key("Num_Lock")
+        if not wait_until(numlock_on):
+            sys.exit(f"orca_test: waited {DEADLINE} s for Num_Lock to turn NumLock on")
     answers.check("keypad 1 with NumLock on", ["KP_1"], ONE)
-    key("Num_Lock")
+    if not was_on:
+        key("Num_Lock")
 
 
 def check_stopped_draw():
