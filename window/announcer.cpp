@@ -38,7 +38,15 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent), text_(new QLabel(this))
 
 void Announcer::announce(const QString& text)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 tells screen readers an announcement of the window's own, with
+    // no object to show; Orca 48 speaks it and shows it in braille.
+    QAccessibleAnnouncementEvent announcement(parentWidget(), text);
+    announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    QAccessible::updateAccessibility(&announcement);
+#else
     hide();
     text_->setText(text);
     show();
+#endif
 }

@@ -7,8 +7,9 @@
 
 class QLabel;
 
-// Tells screen readers a text without moving the keyboard focus. It is a
-// widget that covers no pixel, with the accessible role of a notification,
+// Tells screen readers a text without moving the keyboard focus. With Qt 6.8
+// and later, as an announcement event of the window's. Before, it is a widget
+// that covers no pixel, with the accessible role of a notification,
 // holding the text in a label; screen readers speak a notification when it
 // appears, so it is hidden and shown again for each text, the same text
 // included. The text is a label's rather than the notification's name: a

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <optional>
+
+#include "support/announcements.h"
 #include "support/fixture_deck.h"
 #include "support/window_driver.h"
 
@@ -17,24 +20,13 @@ using namespace window_testing;
 
 namespace {
 
-// The texts of the notifications that appeared, in the order they came, and
-// the objects that were told created or destroyed.
-QStringList notifications;
+// The objects that were told created or destroyed.
 QList<QPair<QAccessible::Event, QAccessible::Id>> comingsAndGoings;
 
-void recordAnnouncement(QAccessibleEvent* event)
+void recordComingsAndGoings(QAccessibleEvent* event)
 {
     if (event->type() == QAccessible::ObjectCreated || event->type() == QAccessible::ObjectDestroyed) {
         comingsAndGoings.append({event->type(), QAccessible::uniqueId(event->accessibleInterface())});
-    }
-    if (event->type() != QAccessible::ObjectShow) {
-        return;
-    }
-    // The text is the notification's label, which braille shows.
-    if (QAccessibleInterface* told = event->accessibleInterface(); told->role() == QAccessible::Notification) {
-        notifications.append(told->childCount() == 1 && told->child(0)->role() == QAccessible::StaticText
-                                 ? told->child(0)->text(QAccessible::Name)
-                                 : QStringLiteral("(no label) ") + told->text(QAccessible::Name));
     }
 }
 
@@ -88,13 +80,13 @@ void Form1AccessibilityTest::drawAndHelpAreAnnouncedOnceWithoutMovingTheFocus()
     button->setFocus();
     QTRY_VERIFY(button->hasFocus());
 
-    notifications.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
+    std::optional<Announcements> told(std::in_place);
     QTest::keyClick(button, Qt::Key_Space);
     const QString answer = withLineFeeds(w.answer());
     QTest::keyClick(w.form.get(), Qt::Key_F1);
     QTest::keyClick(w.form.get(), Qt::Key_2); // the same answer again is told again
-    QAccessible::installUpdateHandler(previous);
+    const QStringList notifications = told->texts();
+    told.reset();
 
     // Each line a sentence, lines joined by one space: every line of these ends in punctuation.
     QCOMPARE(notifications, (QStringList{oneLine(answer), oneLine(kHelpText), oneLine(answer)}));
@@ -150,13 +142,11 @@ void Form1AccessibilityTest::drawStoppedByABadCardTellsTheCardsShownAndThePlace(
     std::filesystem::remove(deck.nativePath(3));
     // Cards 5 and 17, then 3 at the top, where the draw stops.
     Window w(deck, {5, 17, 3, 9});
-    notifications.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
+    const Announcements told;
     w.click("Command4");
-    QAccessible::installUpdateHandler(previous);
 
     QVERIFY(w.answer().startsWith(QStringLiteral("Impossible d'afficher la carte : l'image « vqk03.jpg »")));
-    QCOMPARE(notifications, QStringList{QStringLiteral("À gauche : La Masturbation. À droite : L'Orgasme. En haut : ") +
+    QCOMPARE(told.texts(), QStringList{QStringLiteral("À gauche : La Masturbation. À droite : L'Orgasme. En haut : ") +
                                         oneLine(w.answer())});
 }
 
@@ -201,7 +191,7 @@ void Form1AccessibilityTest::boxShownAgainIsANewObject()
     const QAccessible::Id first = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box));
 
     comingsAndGoings.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordAnnouncement);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordComingsAndGoings);
     w.click("Command2");
     QAccessible::installUpdateHandler(previous);
 

@@ -726,8 +726,9 @@ void Form1Test::helpLabelIsAButtonToScreenReaders()
 // Qt hands accessibility events only to an active platform bridge (AT-SPI on
 // Linux), which the offscreen platform has not: what a screen reader is told
 // is read here through the notification's accessible interface, as the bridge
-// reads it when the notification shows (form1_accessibility_test catches the
-// event itself, orca_test hears it).
+// reads it when the notification shows. Qt 6.8's announcement event has no
+// object to read: form1_accessibility_test catches the events themselves, and
+// orca_test hears them.
 void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays_data()
 {
     QTest::addColumn<QString>("focus");
@@ -774,6 +775,7 @@ void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays()
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(focusMoves.size(), 0); // not even for a moment
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     QWidget* notice = w.find("Announcer");
     QVERIFY(notice != nullptr && notice->isVisible());
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice);
@@ -783,6 +785,7 @@ void Form1Test::drawsAndHelpAreAnnouncedWhereTheFocusStays()
     QCOMPARE(told->child(0)->text(QAccessible::Name),
              w.answer().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join(u' ').simplified());
     QVERIFY(notice->size().isEmpty()); // covers no pixel of the window
+#endif
 }
 
 QTEST_MAIN(Form1Test)
