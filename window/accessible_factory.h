@@ -10,8 +10,7 @@
 // Gives every widget of class Widget, for screen readers, the accessible
 // interface Interface(Widget*) instead of the one Qt would pick. The factory
 // is installed once, the first time a widget of the class is made.
-template <typename Widget, typename Interface>
-void useAccessibleInterface()
+template <typename Widget, typename Interface> void useAccessibleInterface()
 {
     static const bool installed = [] {
         QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {

@@ -26,19 +26,19 @@ std::pair<int, int> wordAt(const QString& paragraph, int position)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, paragraph);
     const auto startsAWord = [&finder] { return finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem); };
     finder.setPosition(position);
-    int start = position;
+    qsizetype start = position;
     if (!finder.isAtBoundary() || !startsAWord()) {
         do {
             start = finder.toPreviousBoundary();
         } while (start > 0 && !startsAWord());
-        start = std::max(start, 0);
+        start = std::max<qsizetype>(start, 0);
     }
     finder.setPosition(position);
-    int end = position;
+    qsizetype end = position;
     do {
         end = finder.toNextBoundary();
     } while (end != -1 && end < paragraph.size() && !startsAWord());
-    return {start, end == -1 ? static_cast<int>(paragraph.size()) : end};
+    return {static_cast<int>(start), static_cast<int>(end == -1 ? paragraph.size() : end)};
 }
 
 // The text interface of the answer box, on QTextEdit's public interface.

@@ -22,11 +22,8 @@ public:
     [[nodiscard]] QStringList texts() const { return told(); }
 
 private:
-    static QStringList& told()
-    {
-        static QStringList texts;
-        return texts;
-    }
+    static QStringList& told() { return announced_; }
+    static inline QStringList announced_;
     static void record(QAccessibleEvent* event)
     {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -147,7 +147,7 @@ void Form1AccessibilityTest::drawStoppedByABadCardTellsTheCardsShownAndThePlace(
 
     QVERIFY(w.answer().startsWith(QStringLiteral("Impossible d'afficher la carte : l'image « vqk03.jpg »")));
     QCOMPARE(told.texts(), QStringList{QStringLiteral("À gauche : La Masturbation. À droite : L'Orgasme. En haut : ") +
-                                        oneLine(w.answer())});
+                                       oneLine(w.answer())});
 }
 
 // Ctrl+Right puts the caret at the next word's start; Orca reads the word
@@ -164,8 +164,13 @@ void Form1AccessibilityTest::answerBoxGivesWordsWithTheSpacesAfterThem()
         QString word;
         int start;
     };
-    const QList<Case> cases{{0, "Ceci ", 0}, {2, "Ceci ", 0}, {5, "est ", 5}, {20, "pour (", 20},
-                            {26, "à ", 26}, {28, "gauche):", 28}, {static_cast<int>(first.size()), "gauche):", 28}};
+    const QList<Case> cases{{0, "Ceci ", 0},
+                            {2, "Ceci ", 0},
+                            {5, "est ", 5},
+                            {20, "pour (", 20},
+                            {26, "à ", 26},
+                            {28, "gauche):", 28},
+                            {static_cast<int>(first.size()), "gauche):", 28}};
     for (const Case& c : cases) {
         int start = -1;
         int end = -1;
