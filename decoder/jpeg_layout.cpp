@@ -216,8 +216,6 @@ JpegLayout readJpegLayout(std::string_view bytes)
                 layout.partialScan = true;
             }
             layout.entropyBytes += static_cast<std::int64_t>(piece.end - piece.begin - 2 - segment.size());
-        } else if (isUnread(piece.marker)) {
-            layout.unreadBytes += static_cast<std::int64_t>(2 + segment.size());
         }
     });
     if (secondFrame && layout.end == JpegLayout::End::Image) {

@@ -32,7 +32,6 @@ struct JpegLayout {
     bool partialScan = false;      // a scan holds fewer components than the frame
     std::int64_t entropyBytes = 0; // the scans' entropy-coded data
     std::int64_t keptMetadata = 0; // bytes of comments and APP1/APP2 segments (Qt reads them)
-    std::int64_t unreadBytes = 0;  // bytes of segments nothing reads (see keepDecodedBytes)
     End end = End::Cut;
     bool complete = false; // a frame header and a scan, then the end of the image
 };

@@ -91,13 +91,18 @@ QString textOf(Reason reason)
 
 } // namespace
 
+// All figures at once, so that a figure's own "%1" is never taken for a
+// place; no text has more than three.
 QString Refusal::text() const
 {
     QString text = textOf(reason);
-    for (const QString& figure : figures) {
-        text = text.arg(figure);
+    const auto figure = [this](qsizetype i) { return figures.value(i); };
+    switch (figureCount(reason)) {
+    case 0: return text;
+    case 1: return text.arg(figure(0));
+    case 2: return text.arg(figure(0), figure(1));
+    default: return text.arg(figure(0), figure(1), figure(2));
     }
-    return text;
 }
 
 int figureCount(Reason reason)

@@ -124,11 +124,10 @@ public:
                                           int* endOffset) const override
     {
         if (!ownBoundary(boundary)) {
-            if (offset >= characterCount()) { // nothing there; Qt's default would crash
-                *startOffset = *endOffset = characterCount();
-                return {};
-            }
-            return QAccessibleTextInterface::textAfterOffset(std::max(offset, 0), boundary, startOffset, endOffset);
+            return pastTheEnd(offset, startOffset, endOffset)
+                       ? QString()
+                       : QAccessibleTextInterface::textAfterOffset(std::max(offset, 0), boundary, startOffset,
+                                                                   endOffset);
         }
         int start = 0;
         int end = 0;
@@ -146,11 +145,9 @@ public:
                                        int* endOffset) const override
     {
         if (!ownBoundary(boundary)) {
-            if (offset >= characterCount()) { // nothing there; Qt's default would crash
-                *startOffset = *endOffset = characterCount();
-                return {};
-            }
-            return QAccessibleTextInterface::textAtOffset(std::max(offset, 0), boundary, startOffset, endOffset);
+            return pastTheEnd(offset, startOffset, endOffset)
+                       ? QString()
+                       : QAccessibleTextInterface::textAtOffset(std::max(offset, 0), boundary, startOffset, endOffset);
         }
         return unitAt(boundary, inText(offset), startOffset, endOffset);
     }
@@ -200,6 +197,17 @@ public:
 private:
     [[nodiscard]] QTextEdit* box() const { return static_cast<QTextEdit*>(widget()); }
     [[nodiscard]] int inText(int offset) const { return std::clamp(offset, 0, characterCount()); }
+
+    // Whether offset is at or past the end, where there is nothing and Qt's
+    // default would crash; if so, the empty range at the end is given.
+    bool pastTheEnd(int offset, int* startOffset, int* endOffset) const
+    {
+        if (offset < characterCount()) {
+            return false;
+        }
+        *startOffset = *endOffset = characterCount();
+        return true;
+    }
 
     // Words, lines as laid out on screen, paragraphs and the whole text,
     // which Qt's default implementation gets wrong or does not know.

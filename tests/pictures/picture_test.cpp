@@ -202,7 +202,7 @@ void PictureTest::jpegLayout_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("scans");
     QTest::addColumn<qint64>("keptMetadata");
-    QTest::addColumn<qint64>("unreadBytes");
+    QTest::addColumn<qint64>("droppedBytes"); // what the decoder is not handed of a whole picture
 
     const QByteArray baseline = hostile::encode(hostile::pattern({150, 250}));
     const QByteArray progressive = hostile::encode(hostile::pattern({150, 250}), true);
@@ -232,7 +232,7 @@ void PictureTest::jpegLayout_data()
     QTest::newRow("stray bytes before a marker")
         << hostile::withPadding(baseline.left(tables) + QByteArray("\0\x01\xFF\0", 4) + baseline.mid(tables), 1000,
                                 0xFE)
-        << true << false << QSize(150, 250) << 1 << qint64(1002) << qint64(0);
+        << true << false << QSize(150, 250) << 1 << qint64(1002) << qint64(4);
 }
 
 void PictureTest::jpegLayout()
@@ -243,7 +243,7 @@ void PictureTest::jpegLayout()
     QFETCH(QSize, size);
     QFETCH(int, scans);
     QFETCH(qint64, keptMetadata);
-    QFETCH(qint64, unreadBytes);
+    QFETCH(qint64, droppedBytes);
 
     const JpegLayout layout =
         readJpegLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -256,7 +256,11 @@ void PictureTest::jpegLayout()
     }
     QCOMPARE(layout.scans, scans);
     QCOMPARE(layout.keptMetadata, keptMetadata);
-    QCOMPARE(layout.unreadBytes, unreadBytes);
+    if (complete) {
+        QByteArray kept = bytes;
+        const auto size = keepDecodedBytes(kept.data(), static_cast<std::size_t>(kept.size()));
+        QCOMPARE(bytes.size() - static_cast<qint64>(size), droppedBytes);
+    }
 }
 
 void PictureTest::onlyTheVisiblePartIsDecoded()
