@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts: stops at the first error, works from the
 # repository's root, installs the Debian packages that are missing, and lets
 # CMake's builds and CTest use every core (unless told otherwise).

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that drive the program in an X server.
 # orvendel_window: waits until the window named Orvendel is shown and painted
 # (its picture is not of one colour) and prints its X window id; fails when

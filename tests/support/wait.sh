@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start servers and drive the program: every wait
 # is a poll with a deadline, never a sleep that guesses the machine's speed.
 

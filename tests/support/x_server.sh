@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the launchers: a virtual X server of the test's own.
 # start_x_server FOLDER: starts Xvfb on a free display that it picks itself
 # (-displayfd, so two tests started at once never take the same one), with an

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the tests that look at the real program on a screen, X11 or
 # Wayland, through the X server's pointer, keys and root window (sourced;
 # the caller sets $work, a scratch folder, and $program, and defines fail).

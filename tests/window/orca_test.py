@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Orvendel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What Orca, in French, speaks and shows in braille while a user draws, asks
 for help, reads the answer and reviews the window from the keyboard.
 
