@@ -12,10 +12,12 @@
 #include <QTest>
 
 #include <string_view>
+#include <unistd.h>
 
 #include "decoder/jpeg_layout.h"
 #include "decoder/picture.h"
 #include "pictures/picture_format.h"
+#include "support/bad_card_files.h"
 #include "support/colour.h"
 #include "support/hostile_pictures.h"
 
@@ -32,6 +34,8 @@ private slots:
     void onlyThePluginOfTheCardsFormatIsLoaded();
     void formatIsToldFromTheFirstBytes_data();
     void formatIsToldFromTheFirstBytes();
+    void badFilesAreRefusedWithTheirReason_data();
+    void badFilesAreRefusedWithTheirReason();
     void jpegLayout_data();
     void jpegLayout();
     void onlyTheVisiblePartIsDecoded();
@@ -554,6 +558,36 @@ void PictureTest::structureRules()
         QVERIFY2(colourDistance(QColor::fromRgba(image.pixel(last)), QColor::fromRgba(colours[1])) < 8,
                  qPrintable(QString::number(image.pixel(last), 16)));
     }
+}
+
+// Each bad card file, as the reader meets it in its folder: refused, with its
+// reason and figures. bad_pictures_test shows what the window does with a few.
+void PictureTest::badFilesAreRefusedWithTheirReason_data()
+{
+    bad_card_files::addRows();
+}
+
+void PictureTest::badFilesAreRefusedWithTheirReason()
+{
+    QFETCH(bad_card_files::Spoil, spoil);
+    QFETCH(Reason, reason);
+    QFETCH(QStringList, figures);
+
+    const QByteArray tag = QTest::currentDataTag();
+    if ((tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0) {
+        QSKIP("running as root, every file is readable");
+    }
+    FixtureDeck deck;
+    const QString path = deck.path(bad_card_files::kBadCard);
+    spoil(path);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {4096, 4096});
+    bad_card_files::clearSpoiled(path);
+    QVERIFY2(read.refusal.has_value(), "the picture was read");
+    QCOMPARE(read.refusal->reason, reason);
+    QCOMPARE(read.refusal->figures, figures);
 }
 
 QTEST_MAIN(PictureTest)

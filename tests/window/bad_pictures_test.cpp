@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "decoder/picture.h"
+#include "support/bad_card_files.h"
 #include "support/fixture_deck.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
@@ -33,63 +34,8 @@
 using namespace window_testing;
 using namespace picture_limits;
 
-namespace {
+using namespace bad_card_files;
 
-// The card that goes bad: card 5, drawn second after card 3 in a two-card draw.
-constexpr int kBadCard = 5;
-
-QByteArray jpegBytes(QSize size, bool noisy)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(FixtureDeck::colour(kBadCard));
-    if (noisy) { // so that the compressed data is long enough to cut in the middle
-        std::mt19937 noise(3);
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                picture.setPixel(x, y, noise());
-            }
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 90);
-    return bytes;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-using Spoil = std::function<void(const QString& path)>;
-
-// The JPEG with its frame header's marker changed.
-QByteArray withFrameMarker(QByteArray jpeg, unsigned char marker)
-{
-    jpeg[jpeg.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = static_cast<char>(marker);
-    return jpeg;
-}
-
-// A socket bound at path; it stays there when the descriptor is closed.
-void bindSocket(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    QVERIFY(name.size() < static_cast<qsizetype>(sizeof address.sun_path));
-    std::copy(name.begin(), name.end(), address.sun_path);
-    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(Spoil)
 Q_DECLARE_METATYPE(QList<QPoint>)
 Q_DECLARE_METATYPE(Reason)
 Q_DECLARE_METATYPE(Refusal)
@@ -116,188 +62,13 @@ private slots:
     void folderBeyondThePathLimit();
 };
 
+// A few of the bad files that the picture reader's test refuses one by one:
+// what the window does with a refusal, from the file's opening and from the
+// decoder, is the same for all.
 void BadPicturesTest::drawStopsAndRecovers_data()
 {
-    QTest::addColumn<Spoil>("spoil");
-    QTest::addColumn<Reason>("reason");
-    QTest::addColumn<QStringList>("figures");
-
-    QTest::newRow("missing") << Spoil([](const QString& p) { QVERIFY(QFile::remove(p)); }) << Reason::FileMissing
-                             << QStringList{};
-    QTest::newRow("named in capitals") << Spoil([](const QString& p) {
-        QVERIFY(QFile::rename(p, QFileInfo(p).dir().filePath(QStringLiteral("VQK05.JPG"))));
-    }) << Reason::FileMissingOtherCase << QStringList{"VQK05.JPG"};
-    QTest::newRow("folder") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QVERIFY(QDir().mkdir(p));
-    }) << Reason::Folder << QStringList{};
-    QTest::newRow("dangling link") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QVERIFY(QFile::link(QStringLiteral("nulle-part.jpg"), p));
-    }) << Reason::DanglingLink << QStringList{};
-    QTest::newRow("zero bytes") << Spoil([](const QString& p) { writeBytes(p, {}); }) << Reason::Empty << QStringList{};
-    QTest::newRow("random bytes") << Spoil([](const QString& p) {
-        std::mt19937 random(11);
-        QByteArray bytes;
-        for (int i = 0; i < 4096; ++i) {
-            bytes.append(static_cast<char>(random() & 0xFFU));
-        }
-        writeBytes(p, bytes);
-    }) << Reason::NotAPicture << QStringList{};
-    QTest::newRow("truncated JPEG") << Spoil([](const QString& p) {
-        const QByteArray whole = jpegBytes({150, 250}, true);
-        writeBytes(p, whole.left(whole.size() / 2));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("header of 60000 x 60000") << Spoil([](const QString& p) {
-        QByteArray bytes = jpegBytes({8, 8}, false);
-        const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-        QVERIFY(frame > 0);
-        for (const qsizetype at : {frame + 5, frame + 7}) { // height, then width, big-endian
-            bytes[at] = static_cast<char>(60000 >> 8);
-            bytes[at + 1] = static_cast<char>(60000 & 0xFF);
-        }
-        writeBytes(p, bytes);
-    }) << Reason::HugePicture << QStringList{"60000", "60000"};
-    QTest::newRow("no read permission") << Spoil([](const QString& p) {
-        QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
-    }) << Reason::NoAccess << QStringList{};
-    QTest::newRow("in a folder that cannot be searched") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        const QString closed = QFileInfo(p).dir().filePath(QStringLiteral("ferme"));
-        QVERIFY(QDir().mkdir(closed));
-        QFile(closed + QStringLiteral("/vqk05.jpg")).open(QIODevice::WriteOnly);
-        QVERIFY(QFile::link(closed + QStringLiteral("/vqk05.jpg"), p));
-        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    }) << Reason::NoAccess << QStringList{};
-    QTest::newRow("FIFO") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
-    }) << Reason::Fifo << QStringList{};
-    QTest::newRow("socket") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        bindSocket(p);
-    }) << Reason::Socket << QStringList{};
-    QTest::newRow("device, through a link") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), p));
-    }) << Reason::Device << QStringList{};
-    QTest::newRow("link to the program's own memory") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), p)); // says it is empty; reading it fails
-    }) << Reason::ReadFailed << QStringList{QStringLiteral("erreur d'entrée-sortie")};
-    QTest::newRow("link to itself") << Spoil([](const QString& p) {
-        QVERIFY(QFile::remove(p));
-        QVERIFY(QFile::link(QFileInfo(p).fileName(), p));
-    }) << Reason::LinkLoop << QStringList{};
-    QTest::newRow("file of 40 MB") << Spoil([](const QString& p) {
-        QFile file(p);
-        QVERIFY(file.resize(40LL * 1024 * 1024)); // sparse: nothing written
-    }) << Reason::FileTooLarge << QStringList{"40,0", "8,0"};
-    QTest::newRow("progressive JPEG of 3000 scans") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000));
-    }) << Reason::TooManyScans << QStringList{"3000", "256"};
-    QTest::newRow("progressive JPEG too heavy") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
-    }) << Reason::ProgressiveTooHeavy << QStringList{"2800", "2800", "10"};
-    QTest::newRow("progressive JPEG whose coefficients take too much memory") << Spoil([](const QString& p) {
-        // Its first scan alone: light work, but 375,000 blocks of coefficients to hold.
-        const QByteArray whole = hostile::encode(hostile::pattern({4000, 4000}), true, 30);
-        const QByteArray scan("\xFF\xDA", 2);
-        writeBytes(p, whole.left(whole.indexOf(scan, whole.indexOf(scan) + 2)) + QByteArray("\xFF\xD9", 2));
-    }) << Reason::TooMuchMemory << QStringList{"45,8", "32,0"};
-    QTest::newRow("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
-    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
-    // Formats whose cost cannot be known before decoding, and formats not read.
-    QTest::newRow("SVG of 100,000 shapes")
-        << Spoil([](const QString& p) { writeBytes(p, hostile::svgOfShapes(100000)); }) << Reason::VectorPicture
-        << QStringList{"SVG"};
-    QTest::newRow("compressed SVG") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gzip(hostile::svgOfShapes(100000)));
-    }) << Reason::Compressed << QStringList{};
-    QTest::newRow("SVG carrying a JPEG of 3000 scans") << Spoil([](const QString& p) {
-        writeBytes(p,
-                   hostile::svgWithJpeg(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000)));
-    }) << Reason::VectorPicture << QStringList{"SVG"};
-    QTest::newRow("PDF page of 100,000 fills")
-        << Spoil([](const QString& p) { writeBytes(p, hostile::pdfOfFills(100000)); }) << Reason::Document
-        << QStringList{"PDF"};
-    QTest::newRow("float TIFF") << Spoil([](const QString& p) { writeBytes(p, hostile::floatTiff(400, 400)); })
-                                << Reason::OtherFormat << QStringList{"TIFF"};
-    QTest::newRow("TGA of 1400 x 1400") << Spoil([](const QString& p) { writeBytes(p, hostile::tga(1400, 1400)); })
-                                        << Reason::NotAPicture << QStringList{};
-    // Files made to overwhelm the decoders of the formats that are read.
-    QTest::newRow("PNG, 16-bit RGBA interlaced, 1581 x 1581") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::png({1581, 1581, 16, 6, true}));
-    }) << Reason::TooMuchToDecode << QStringList{"1581", "1581"};
-    QTest::newRow("PNG whose data goes on past its last row") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250}), 64LL << 20)));
-    }) << Reason::Damaged << QStringList{};
-    QTest::newRow("PNG whose data ends before its last row") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 200}))));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("PNG cut in its data") << Spoil([](const QString& p) {
-        const QByteArray whole = hostile::png({150, 250});
-        writeBytes(p, whole.left(whole.size() / 2));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("PNG without its end") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250})), {}, false));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("GIF cut in its frame") << Spoil([](const QString& p) {
-        const QByteArray whole = hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250));
-        writeBytes(p, whole.left(whole.size() / 2));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("GIF whose frame's data ends before its last pixel") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 100)));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("GIF frame of 2000 x 2000") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gifFile({150, 250}, {2000, 2000}, hostile::gifCodes(100)));
-    }) << Reason::TooMuchToDecode << QStringList{"2000", "2000"};
-    QTest::newRow("BMP carrying a JPEG") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 0, 4, {}, jpegBytes({150, 250}, false)));
-    }) << Reason::BmpCompressedAs << QStringList{"JPEG"};
-    QTest::newRow("BMP carrying a PNG") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 0, 5, {}, hostile::png({150, 250})));
-    }) << Reason::BmpCompressedAs << QStringList{"PNG"};
-    QTest::newRow("BMP whose bit fields would lie where its pixels start") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 32, 6, {}, QByteArray(qsizetype{150} * 250 * 4, '\x40')));
-    }) << Reason::Damaged << QStringList{};
-    QTest::newRow("BMP whose pixels are fewer than its header says") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 24, 0, {}, hostile::bmpRows(150, 200, false)));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("GIF whose data goes on for more codes than it has pixels") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 300000)));
-    }) << Reason::Damaged << QStringList{};
-    QTest::newRow("BMP whose RLE data is cut") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::bmpFile(150, 250, 8, 1, hostile::rlePalette(), QByteArray("\x96\x01\0\0\x96\x01", 6)));
-    }) << Reason::Truncated << QStringList{};
-    QTest::newRow("JPEG of 3001 scans after a stray byte") << Spoil([](const QString& p) {
-        writeBytes(
-            p, hostile::withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001)));
-    }) << Reason::TooManyScans << QStringList{"3001", "256"};
-    QTest::newRow("JPEG with 4 MB of comments after a stray byte") << Spoil([](const QString& p) {
-        writeBytes(p,
-                   hostile::withStrayByte(hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE)));
-    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
-    QTest::newRow("JPEG cut after a stray byte") << Spoil([](const QString& p) {
-        const QByteArray whole = hostile::withStrayByte(jpegBytes({150, 250}, true));
-        writeBytes(p, whole.left(whole.size() / 2));
-    }) << Reason::Truncated << QStringList{};
-    // Shown scaled down into its place, the whole of it is made: its screen counts.
-    QTest::newRow("GIF whose screen is 8192 x 4096") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gifFile({8192, 4096}, {150, 250}, hostile::gifCodes(150 * 250)));
-    }) << Reason::TooMuchToDecode << QStringList{"8192", "4096"};
-    QTest::newRow("lossless JPEG") << Spoil([](const QString& p) {
-        writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC3));
-    }) << Reason::JpegLossless << QStringList{};
-    QTest::newRow("hierarchical JPEG") << Spoil([](const QString& p) {
-        writeBytes(p, withFrameMarker(jpegBytes({150, 250}, false), 0xC5));
-    }) << Reason::JpegHierarchical << QStringList{};
-    QTest::newRow("12-bit JPEG") << Spoil([](const QString& p) {
-        QByteArray bytes = withFrameMarker(jpegBytes({150, 250}, false), 0xC1);
-        bytes[bytes.indexOf(QByteArray("\xFF\xC1", 2)) + 4] = 12; // the precision, after the length
-        writeBytes(p, bytes);
-    }) << Reason::JpegPrecision << QStringList{"12"};
+    addRows({"missing", "no read permission", "truncated JPEG", "header of 60000 x 60000", "file of 40 MB",
+             "PNG cut in its data"});
 }
 
 void BadPicturesTest::aFailingDecoderCostsOneCard_data()
@@ -375,14 +146,7 @@ void BadPicturesTest::drawStopsAndRecovers()
     QVERIFY(read.refusal.has_value());
     QCOMPARE(read.refusal->reason, reason);
 
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::setPermissions(QFileInfo(path).dir().filePath(QStringLiteral("ferme")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
-        QVERIFY(QDir(path).removeRecursively());
-    } else {
-        QFile::remove(path);
-    }
+    clearSpoiled(path);
     deck.write(kBadCard);
     *w.random = ScriptedRandom::draws({3, kBadCard});
     w.click("Command2");
