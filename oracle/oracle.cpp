@@ -24,8 +24,6 @@ constexpr std::string_view kHeadingObstacles = "Ceci sont les obstacles (à droi
 constexpr std::string_view kHeadingDiscussion = "Ceci est la discussion (en haut) :";
 constexpr std::string_view kHeadingMood = "Ceci est l'ambiance qui domine (en bas) :";
 constexpr std::string_view kHeadingSynthesis = "Ceci est la synthèse (extrême droite) : ";
-constexpr std::string_view kClosingCaption =
-    "Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.";
 
 } // namespace
 

@@ -11,6 +11,10 @@
 
 namespace oracle {
 
+// The caption a draw of two or four cards leaves.
+inline constexpr std::string_view kClosingCaption =
+    "Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.";
+
 class RandomSource;
 
 // d = floor(22 r), 0..21 for every r in [0, 1).

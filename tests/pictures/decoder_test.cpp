@@ -124,7 +124,8 @@ void DecoderTest::aFaultCostsOneCard_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<Reason>("reason");
     QTest::addColumn<QStringList>("figures");
-    QTest::newRow("spins") << Kind::TestSpin << Reason::DecodeTooLong << QStringList{"0,3"};
+    QTest::newRow("spins") << Kind::TestSpin << Reason::DecodeTooLong
+                           << QStringList{frenchDecimal(picture_limits::kDecodeProcessorMs / 1000.0)};
     QTest::newRow("allocates without end") << Kind::TestAllocate << Reason::DecoderOutOfMemory
                                            << QStringList{megabytes(picture_limits::kDecoderMemoryBytes)};
     QTest::newRow("crashes") << Kind::TestCrash << Reason::DecoderStopped

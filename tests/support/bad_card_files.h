@@ -198,10 +198,10 @@ inline std::vector<BadFile> all()
         QFile file(p);
         QVERIFY(file.resize(40LL * 1024 * 1024)); // sparse: nothing written
     }) << Reason::FileTooLarge
-                         << QStringList{"40,0", "8,0"};
+                         << QStringList{"40,0", megabytes(kMaxFileBytes)};
     row("progressive JPEG of 3000 scans") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3000));
-    }) << Reason::TooManyScans << QStringList{"3000", "256"};
+    }) << Reason::TooManyScans << QStringList{"3000", QString::number(kMaxScans)};
     row("progressive JPEG too heavy") << Spoil([](const QString& p) {
         writeBytes(p, hostile::encode(hostile::pattern({2800, 2800}), true, 50));
     }) << Reason::ProgressiveTooHeavy << QStringList{"2800", "2800", "10"};
@@ -210,10 +210,10 @@ inline std::vector<BadFile> all()
         const QByteArray whole = hostile::encode(hostile::pattern({4000, 4000}), true, 30);
         const QByteArray scan("\xFF\xDA", 2);
         writeBytes(p, whole.left(whole.indexOf(scan, whole.indexOf(scan) + 2)) + QByteArray("\xFF\xD9", 2));
-    }) << Reason::TooMuchMemory << QStringList{"45,8", "32,0"};
+    }) << Reason::TooMuchMemory << QStringList{"45,8", megabytes(kMaxCoefficientBytes)};
     row("JPEG with 4 MB of comments") << Spoil([](const QString& p) {
         writeBytes(p, hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE));
-    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
+    }) << Reason::TooMuchMetadata << QStringList{"4,0", megabytes(kMaxKeptMetadata)};
     // Formats whose cost cannot be known before decoding, and formats not read.
     row("SVG of 100,000 shapes") << Spoil([](const QString& p) { writeBytes(p, hostile::svgOfShapes(100000)); })
                                  << Reason::VectorPicture << QStringList{"SVG"};
@@ -279,11 +279,11 @@ inline std::vector<BadFile> all()
     row("JPEG of 3001 scans after a stray byte") << Spoil([](const QString& p) {
         writeBytes(
             p, hostile::withStrayByte(hostile::withScans(hostile::encode(hostile::pattern({200, 200}), true), 3001)));
-    }) << Reason::TooManyScans << QStringList{"3001", "256"};
+    }) << Reason::TooManyScans << QStringList{"3001", QString::number(kMaxScans)};
     row("JPEG with 4 MB of comments after a stray byte") << Spoil([](const QString& p) {
         writeBytes(p,
                    hostile::withStrayByte(hostile::withPadding(jpegBytes({150, 250}, false), 4LL * 1024 * 1024, 0xFE)));
-    }) << Reason::TooMuchMetadata << QStringList{"4,0", "1,0"};
+    }) << Reason::TooMuchMetadata << QStringList{"4,0", megabytes(kMaxKeptMetadata)};
     row("JPEG cut after a stray byte") << Spoil([](const QString& p) {
         const QByteArray whole = hostile::withStrayByte(jpegBytes({150, 250}, true));
         writeBytes(p, whole.left(whole.size() / 2));

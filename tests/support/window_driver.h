@@ -11,15 +11,18 @@
 #include "support/fixture_deck.h"
 #include "support/scripted_random.h"
 #include "window/form1.h"
+#include "window/texts.h"
 
 namespace window_testing {
 
 using oracle::testing::ScriptedRandom;
 
+// The captions, as the core and the window give them (draw_test holds their
+// words); the help text is tested against its words.
 inline const QString kClosingCaption =
-    QStringLiteral("Ceci constitue la réponse finale de l'oracle\r\nPressez tirage pour recommencer.");
+    QString::fromUtf8(oracle::kClosingCaption.data(), static_cast<qsizetype>(oracle::kClosingCaption.size()));
 inline const QString kStartCaption =
-    QStringLiteral("Pensez fortement à votre objectif et pressez sur Tirage, la réponse est immédiate.");
+    QString::fromUtf8(texts::kStartCaption.data(), static_cast<qsizetype>(texts::kStartCaption.size()));
 inline const QString kHelpText = QStringLiteral(
     "Aide.\r\n"
     "Pensez à ce que vous attendez de votre partenaire sensuel et effectuez le tirage, la réponse est immédiate.\r\n"

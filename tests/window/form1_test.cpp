@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/fake_window.h"
 #include "support/fixture_deck.h"
 #include "support/scripted_random.h"
 #include "support/window_driver.h"
@@ -205,35 +206,25 @@ void Form1Test::draws_data()
     QTest::addColumn<QList<int>>("draws");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QList<int>>("cards"); // in image1, Image2, image3, image4, image5; 0 for not drawn
-    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("caption");
 
     QTest::newRow("1 card") << 1 << QList<int>{9} << QStringList{"image1"} << QList<int>{9, 0, 0, 0, 0}
-                            << "Ceci est la réponse à votre question.\r\n" + cardText(9) << kStartCaption;
+                            << kStartCaption;
     QTest::newRow("2 cards") << 2 << QList<int>{5, 18} << QStringList{"image1", "Image2", "image5"}
-                             << QList<int>{5, 18, 0, 0, 5}
-                             << "Ceci est ce qui est pour (à gauche):\r\n" + cardText(5) +
-                                    "\r\n\r\nCeci est ce qui est contre (à droite) :\r\n" + cardText(18) +
-                                    "\r\n\r\nCeci est la synthèse (extrême droite) : \r\n" + cardText(5)
-                             << kClosingCaption;
+                             << QList<int>{5, 18, 0, 0, 5} << kClosingCaption;
     QTest::newRow("4 cards") << 4 << QList<int>{21, 20, 19, 18}
                              << QStringList{"image1", "Image2", "image3", "image4", "image5"}
-                             << QList<int>{21, 20, 19, 18, 15}
-                             << "Ceci vous représente (à gauche) :\r\n" + cardText(21) +
-                                    "\r\n\r\nCeci sont les obstacles (à droite) :\r\n" + cardText(20) +
-                                    "\r\n\r\nCeci est la discussion (en haut) :\r\n" + cardText(19) +
-                                    "\r\n\r\nCeci est l'ambiance qui domine (en bas) :\r\n" + cardText(18) +
-                                    "\r\n\r\nCeci est la synthèse (extrême droite) : \r\n" + cardText(15)
-                             << kClosingCaption;
+                             << QList<int>{21, 20, 19, 18, 15} << kClosingCaption;
 }
 
+// The window shows in Text1 what the core writes there, CR LF included; the
+// words themselves are draw_test's.
 void Form1Test::draws()
 {
     QFETCH(int, nb);
     QFETCH(QList<int>, draws);
     QFETCH(QStringList, shown);
     QFETCH(QList<int>, cards);
-    QFETCH(QString, answer);
     QFETCH(QString, caption);
 
     FixtureDeck deck;
@@ -252,7 +243,15 @@ void Form1Test::draws()
         }
     }
     QVERIFY(w.find("Text1")->isVisible());
-    QCOMPARE(w.answer(), answer);
+    oracle::testing::FakeWindow coreOnly;
+    ScriptedRandom sameDraws(values);
+    oracle::Oracle core(coreOnly, sameDraws);
+    core.ChargeTab();
+    QVERIFY(!core.tirer(nb).has_value());
+    QCOMPARE(w.answer(), QString::fromStdString(coreOnly.text()));
+    QVERIFY(w.answer().startsWith(nb == 1   ? "Ceci est la réponse"
+                                  : nb == 2 ? "Ceci est ce qui est pour"
+                                            : "Ceci vous"));
     QCOMPARE(QString::fromStdString(w.form->caption()), caption);
     QCOMPARE(w.random->remaining(), std::size_t{0});
 }
