@@ -79,30 +79,6 @@ PictureFormat refused(Reason reason, const char* name)
 
 } // namespace
 
-QByteArray formatName(Format format)
-{
-    switch (format) {
-    case Format::Jpeg: return QByteArrayLiteral("jpeg");
-    case Format::Png: return QByteArrayLiteral("png");
-    case Format::Gif: return QByteArrayLiteral("gif");
-    case Format::Bmp: return QByteArrayLiteral("bmp");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-QString readFormatNames()
-{
-    QStringList names;
-    for (const ReadFormat& format : kRead) {
-        if (const QString name = QString::fromLatin1(formatName(format.format)).toUpper(); !names.contains(name)) {
-            names.append(name);
-        }
-    }
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
-}
-
 PictureFormat pictureFormat(QByteArrayView bytes)
 {
     for (const ReadFormat& format : kRead) {

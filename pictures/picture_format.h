@@ -13,13 +13,8 @@
 
 #include <optional>
 
+#include "pictures/formats_read.h"
 #include "pictures/refusal.h"
-
-// The formats read.
-enum class Format { Jpeg, Png, Gif, Bmp };
-
-// Qt's name of a format: "jpeg", "png", "gif", "bmp".
-[[nodiscard]] QByteArray formatName(Format format);
 
 struct PictureFormat {
     std::optional<Format> format;   // the format read; none when refused
@@ -27,6 +22,3 @@ struct PictureFormat {
 };
 
 [[nodiscard]] PictureFormat pictureFormat(QByteArrayView bytes);
-
-// The formats that are read, as French lists them: "JPEG, PNG, GIF et BMP".
-[[nodiscard]] QString readFormatNames();

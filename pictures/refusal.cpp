@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "pictures/picture_format.h"
+#include "pictures/formats_read.h"
 
 namespace {
 
