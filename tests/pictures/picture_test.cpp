@@ -569,17 +569,13 @@ void PictureTest::badFilesAreRefusedWithTheirReason_data()
 
 void PictureTest::badFilesAreRefusedWithTheirReason()
 {
-    QFETCH(bad_card_files::Spoil, spoil);
     QFETCH(Reason, reason);
     QFETCH(QStringList, figures);
-
-    const QByteArray tag = QTest::currentDataTag();
-    if ((tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0) {
+    if (bad_card_files::rootReadsTheRowsFile()) {
         QSKIP("running as root, every file is readable");
     }
     FixtureDeck deck;
-    const QString path = deck.path(bad_card_files::kBadCard);
-    spoil(path);
+    const QString path = bad_card_files::spoilCard(deck);
     if (QTest::currentTestFailed()) {
         return;
     }

@@ -324,6 +324,29 @@ inline void addRows(const QByteArrayList& only = {})
     }
 }
 
+} // namespace bad_card_files
+
+Q_DECLARE_METATYPE(bad_card_files::Spoil)
+
+namespace bad_card_files {
+
+// Whether the current row needs a file its user cannot read, which root
+// always can: the row is skipped then.
+inline bool rootReadsTheRowsFile()
+{
+    const QByteArray tag = QTest::currentDataTag();
+    return (tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0;
+}
+
+// The card's file in deck, spoiled as the current row says; its path.
+inline QString spoilCard(const FixtureDeck& deck)
+{
+    QFETCH(Spoil, spoil);
+    const QString path = deck.path(kBadCard);
+    spoil(path);
+    return path;
+}
+
 // Gives the file at path back to its owner, read and write, and its folder
 // too, and removes it, whatever a spoil made of it.
 inline void clearSpoiled(const QString& path)
@@ -339,5 +362,3 @@ inline void clearSpoiled(const QString& path)
 }
 
 } // namespace bad_card_files
-
-Q_DECLARE_METATYPE(bad_card_files::Spoil)

@@ -110,17 +110,13 @@ void BadPicturesTest::aFailingDecoderCostsOneCard()
 
 void BadPicturesTest::drawStopsAndRecovers()
 {
-    QFETCH(Spoil, spoil);
     QFETCH(Reason, reason);
     QFETCH(QStringList, figures);
-
-    const QByteArray tag = QTest::currentDataTag();
-    if ((tag == "no read permission" || tag == "in a folder that cannot be searched") && geteuid() == 0) {
+    if (rootReadsTheRowsFile()) {
         QSKIP("running as root, every file is readable");
     }
     FixtureDeck deck;
-    const QString path = deck.path(kBadCard);
-    spoil(path);
+    const QString path = spoilCard(deck);
     if (QTest::currentTestFailed()) {
         return;
     }
