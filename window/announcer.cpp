@@ -8,6 +8,7 @@
 
 #include "window/accessible_factory.h"
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
 class Notification : public QAccessibleWidget {
@@ -23,17 +24,21 @@ public:
 constexpr int kOffScreen = -20000;
 
 } // namespace
+#endif
 
-Announcer::Announcer(QWidget* parent) : QWidget(parent), text_(new QLabel(this))
+Announcer::Announcer(QWidget* parent) : QWidget(parent)
 {
-    useAccessibleInterface<Announcer, Notification>();
     setObjectName(QStringLiteral("Announcer"));
-    setGeometry(kOffScreen, kOffScreen, 0, 0);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    useAccessibleInterface<Announcer, Notification>();
+    setGeometry(kOffScreen, kOffScreen, 0, 0);
+    text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("AnnouncedText"));
     text_->setGeometry(0, 0, 0, 0);
-    hide();
+#endif
 }
 
 void Announcer::announce(const QString& text)

@@ -23,5 +23,5 @@ public:
     void announce(const QString& text);
 
 private:
-    QLabel* text_;
+    QLabel* text_ = nullptr; // the notification's text, before Qt 6.8
 };
