@@ -97,6 +97,7 @@ int main(int argc, char* argv[])
         cards = chooseCardFolder(working, installedDecks(programFolder.toStdString()));
     }
     setDecoderProgram(decoderProgram(programFolder.toStdString()));
+    endOnTerminationSignals();
 
     prepareApplication(app);
     Form1 form(cards);

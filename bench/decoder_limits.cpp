@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     std::printf("| file | size | result | window waited | decoder's processor time | decoder's memory above rest |\n"
                 "|---|---|---|---|---|---|\n");
     for (const Hostile& file : hostileFiles()) {
-        (void)decoder.decode(card, {1920, 1080}, {{150, 250}, 1}); // a decoder at rest
+        (void)decoder.decode(card, {{150, 250}, 1}); // a decoder at rest
         const int pid = decoder.processId();
         // Its peak is set back to what it holds now (clear_refs, 5).
         QFile peakReset(QStringLiteral("/proc/%1/clear_refs").arg(pid));
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         const long rest = statusKiB(pid, "VmRSS:");
         const double cpu = decoderMilliseconds(pid);
         const auto start = std::chrono::steady_clock::now();
-        const PictureRead read = decoder.decode(file.bytes, {1920, 1080}, {{150, 250}, 1});
+        const PictureRead read = decoder.decode(file.bytes, {{150, 250}, 1});
         const double waited =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         // A decoder that was stopped took its figures with it: the budget is the bound.

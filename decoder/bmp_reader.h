@@ -3,10 +3,8 @@
 
 #pragma once
 
-#include <QByteArray>
-#include <QSize>
-
-#include "pictures/picture_read.h"
+#include "decoder/image.h"
+#include "protocol/bytes.h"
 
 // Reads a BMP file with the program's own decoder, once its headers are
 // checked against its length: every header version the format has had (OS/2
@@ -14,7 +12,7 @@
 // pixels with or without bit fields (alpha too), and run-length encoding
 // (RLE8, RLE4). The palette and the bit fields lie before the pixels, and the
 // pixel data the header promises is in the file; pixels a run-length picture
-// skips are the palette's first colour. Every pixel of the part seen is
+// skips are the palette's first colour. Every pixel of the picture is
 // written, as a 32-bit one. BMP files that carry a JPEG or PNG picture, OS/2's
 // Huffman and RLE24, and unknown header sizes are refused with that reason.
-[[nodiscard]] PictureRead readBmp(const QByteArray& bytes, QSize visible, PictureFit fit = {});
+[[nodiscard]] Decoded readBmp(ByteView bytes, PictureFit fit);

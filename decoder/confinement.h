@@ -3,10 +3,11 @@
 
 #pragma once
 
-// Confines the decoder process once it has loaded all it needs: no descriptor
-// but `channel`, its memory bounded (kDecoderMemoryBytes beyond what it holds
-// now), no core file, and a seccomp filter that lets it compute, allocate,
-// make threads and talk on the descriptors it has, and nothing else: opening
-// a file fails, and any other call (a socket, a program, a fork) ends it.
+// Confines the decoder process before it reads any file: no descriptor but
+// `channel`, no capability, its address space and processor time bounded by
+// the kernel, no core file, and a seccomp filter that lets it read and send on
+// its channel, take and give back private memory that is never executable,
+// and end (an abort included): each call narrowed to the arguments it uses.
+// Opening a file fails; any other call ends the process.
 // False when the system refused a step; the decoder must not run then.
 [[nodiscard]] bool confine(int channel);

@@ -3,6 +3,7 @@
 
 #include "decoder/gif_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -15,15 +16,15 @@ using namespace picture_limits;
 namespace {
 
 struct Source {
-    QByteArrayView bytes;
-    qsizetype pos = 0;
+    ByteView bytes;
+    std::int64_t pos = 0;
     bool overrun = false; // the decoder asked for bytes past the end of the file
 };
 
 int readData(GifFileType* gif, GifByteType* out, int length)
 {
     auto* source = static_cast<Source*>(gif->UserData);
-    const qsizetype left = source->bytes.size() - source->pos;
+    const std::int64_t left = source->bytes.size() - source->pos;
     if (length > left) {
         source->overrun = true;
         length = static_cast<int>(left);
@@ -42,7 +43,7 @@ struct GifCloser {
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-Refusal failure(const Source& source, int error)
+DecodeRefusal failure(const Source& source, int error)
 {
     // Where the file or the frame's data stops before its last pixel.
     if (source.overrun || error == D_GIF_ERR_EOF_TOO_SOON) {
@@ -75,13 +76,13 @@ std::vector<int> rowOrder(int height, bool interlaced)
 // A frame's LZW data, walked without decoding it: its bytes, and its codes
 // (clear codes apart) up to the end code or the data's end.
 struct CodeStream {
-    qint64 bytes = 0;
-    qint64 codes = 0;
-    qint64 clears = 0;
+    std::int64_t bytes = 0;
+    std::int64_t codes = 0;
+    std::int64_t clears = 0;
     bool cut = false; // the sub-blocks run past the file
 };
 
-CodeStream walkCodes(QByteArrayView bytes, qsizetype pos, int minimumSize)
+CodeStream walkCodes(ByteView bytes, std::int64_t pos, int minimumSize)
 {
     CodeStream stream;
     if (minimumSize < 1 || minimumSize > 11) {
@@ -92,7 +93,7 @@ CodeStream walkCodes(QByteArrayView bytes, qsizetype pos, int minimumSize)
     int width = minimumSize + 1;
     unsigned next = clear + 2; // the code the next one adds to the table
     bool first = true;         // after a clear, the first code adds nothing
-    quint32 buffer = 0;
+    std::uint32_t buffer = 0;
     int held = 0;
     bool ended = false;
     for (;;) {
@@ -110,7 +111,8 @@ CodeStream walkCodes(QByteArrayView bytes, qsizetype pos, int minimumSize)
         }
         stream.bytes += length;
         for (int i = 0; i < length && !ended; ++i) {
-            buffer |= static_cast<quint32>(static_cast<unsigned char>(bytes[pos + i])) << static_cast<unsigned>(held);
+            buffer |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i]))
+                      << static_cast<unsigned>(held);
             held += 8;
             while (held >= width && !ended) {
                 const unsigned code = buffer & ((1U << static_cast<unsigned>(width)) - 1);
@@ -141,39 +143,39 @@ CodeStream walkCodes(QByteArrayView bytes, qsizetype pos, int minimumSize)
 
 } // namespace
 
-PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
+Decoded readGif(ByteView bytes, PictureFit fit)
 {
     Source source{bytes};
     int error = 0;
     const GifFile gif(DGifOpen(&source, readData, &error));
     if (!gif) {
-        return refusedRead(failure(source, error));
+        return refusedDecode(failure(source, error));
     }
-    const QSize screen(gif->SWidth, gif->SHeight);
-    if (std::optional<Refusal> refusal = sizeRefusal(screen.width(), screen.height())) {
-        return refusedRead(std::move(*refusal));
+    const Size screen{gif->SWidth, gif->SHeight};
+    if (std::optional<DecodeRefusal> refusal = sizeRefusal(screen.width, screen.height)) {
+        return refusedDecode(std::move(*refusal));
     }
     int transparent = -1;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-            return refusedRead(failure(source, gif->Error));
+            return refusedDecode(failure(source, gif->Error));
         }
         if (record == TERMINATE_RECORD_TYPE) {
-            return refusedRead(Reason::Damaged); // no frame at all
+            return refusedDecode(Reason::Damaged); // no frame at all
         }
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-                return refusedRead(failure(source, gif->Error));
+                return refusedDecode(failure(source, gif->Error));
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
                 transparent = (block[1] & 0x01U) != 0 ? block[4] : -1;
             }
             while (block != nullptr) {
                 if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                    return refusedRead(failure(source, gif->Error));
+                    return refusedDecode(failure(source, gif->Error));
                 }
             }
             continue;
@@ -183,67 +185,67 @@ PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit)
         }
     }
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        return refusedRead(failure(source, gif->Error));
+        return refusedDecode(failure(source, gif->Error));
     }
     const GifImageDesc& frame = gif->Image;
-    if (std::optional<Refusal> refusal = sizeRefusal(frame.Width, frame.Height)) {
-        return refusedRead(std::move(*refusal));
+    if (std::optional<DecodeRefusal> refusal = sizeRefusal(frame.Width, frame.Height)) {
+        return refusedDecode(std::move(*refusal));
     }
-    const QSize seen = screen.boundedTo(visible);
+    const Size seen = screen;
     // giflib has read the frame's header and its LZW code size, and nothing
     // of its data: that is walked first. Each code makes one pixel or more;
     // data that goes on for more codes than the frame has pixels is not the
     // frame's, and each clear code makes giflib empty its whole code table.
-    const qint64 pixels = static_cast<qint64>(frame.Width) * frame.Height;
+    const std::int64_t pixels = static_cast<std::int64_t>(frame.Width) * frame.Height;
     const CodeStream stream = walkCodes(bytes, source.pos, static_cast<unsigned char>(bytes[source.pos - 1]));
     if (stream.cut) {
-        return refusedRead(Reason::Truncated);
+        return refusedDecode(Reason::Truncated);
     }
     if (stream.codes > pixels + 1) {
-        return refusedRead(Reason::Damaged);
+        return refusedDecode(Reason::Damaged);
     }
     // The frame's pixels and clear codes, and the part of the screen that is made.
-    const qint64 work = pixels * kGifPixelWork + stream.clears * kGifClearWork +
-                        static_cast<qint64>(seen.width()) * seen.height() * 4 + fitWork(screen, fit);
-    if (std::optional<Refusal> refusal = workRefusal(work, QSize(frame.Width, frame.Height).expandedTo(screen))) {
-        return refusedRead(std::move(*refusal));
+    const std::int64_t work =
+        pixels * kGifPixelWork + stream.clears * kGifClearWork + seen.area() * 4 + fitWork(screen, fit);
+    if (std::optional<DecodeRefusal> refusal =
+            workRefusal(work, Size{std::max(frame.Width, screen.width), std::max(frame.Height, screen.height)})) {
+        return refusedDecode(std::move(*refusal));
     }
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr) {
-        return refusedRead(Reason::Damaged);
+        return refusedDecode(Reason::Damaged);
     }
     // Indices beyond the colour map, and the transparent one, show nothing.
-    std::array<QRgb, 256> colours{};
+    std::array<std::uint32_t, 256> colours{};
     for (int i = 0; i < map->ColorCount && i < 256; ++i) {
         const GifColorType& c = map->Colors[i];
-        colours[static_cast<std::size_t>(i)] = i == transparent ? 0 : qRgb(c.Red, c.Green, c.Blue);
+        colours[static_cast<std::size_t>(i)] = i == transparent ? 0 : rgb(c.Red, c.Green, c.Blue);
     }
 
     // A frame that covers the screen, with no transparent colour and no index
     // beyond its colour map, is opaque: made straight as the screen's pixels.
     const int codeSize = static_cast<unsigned char>(bytes[source.pos - 1]);
-    const bool opaque = transparent < 0 && frame.Left == 0 && frame.Top == 0 && frame.Width >= seen.width() &&
-                        frame.Height >= seen.height() && codeSize <= 8 && (1 << codeSize) <= map->ColorCount;
-    QImage image(seen, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    if (image.isNull()) {
-        return refusedRead(memoryRefusal(static_cast<qint64>(seen.width()) * seen.height() * 4));
-    }
-    if (!opaque) {
-        image.fill(Qt::transparent); // the screen around the frame
+    const bool opaque = transparent < 0 && frame.Left == 0 && frame.Top == 0 && frame.Width >= seen.width &&
+                        frame.Height >= seen.height && codeSize <= 8 && (1 << codeSize) <= map->ColorCount;
+    Decoded decoded;
+    decoded.size = screen;
+    Image& image = decoded.image;
+    if (!image.allocate(seen, !opaque)) {
+        return refusedDecode(memoryRefusal(seen.area() * 4));
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (const int y : rowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
-            return refusedRead(failure(source, gif->Error));
+            return refusedDecode(failure(source, gif->Error));
         }
         const int screenY = frame.Top + y;
-        if (screenY >= seen.height()) {
+        if (screenY >= seen.height) {
             continue;
         }
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(screenY));
-        for (int x = 0; x < frame.Width && frame.Left + x < seen.width(); ++x) {
+        auto* out = image.row(screenY);
+        for (int x = 0; x < frame.Width && frame.Left + x < seen.width; ++x) {
             out[frame.Left + x] = colours[line[static_cast<std::size_t>(x)]];
         }
     }
-    return {std::move(image), screen, std::nullopt};
+    return decoded;
 }

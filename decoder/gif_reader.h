@@ -3,10 +3,8 @@
 
 #pragma once
 
-#include <QByteArrayView>
-#include <QSize>
-
-#include "pictures/picture_read.h"
+#include "decoder/image.h"
+#include "protocol/bytes.h"
 
 // Reads the first frame of a GIF file with giflib, directly rather than
 // through Qt. The picture is the logical screen with the frame on it; only
@@ -15,4 +13,4 @@
 // to the frame's terminator, without being decoded, and the file's other
 // frames and extensions are never decoded. A frame whose data ends before its
 // last pixel is refused as truncated.
-[[nodiscard]] PictureRead readGif(QByteArrayView bytes, QSize visible, PictureFit fit = {});
+[[nodiscard]] Decoded readGif(ByteView bytes, PictureFit fit);

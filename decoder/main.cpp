@@ -8,30 +8,36 @@
 #include <unistd.h>
 
 #ifdef ORVENDEL_DECODER_TEST_BUILD
-// The test build also does what a hostile file might make a decoder do, when
+// The test build also does what a decoder taken over by a file might do, when
 // a request of a test kind asks, or a file that starts as a GIF is followed by
 // "orvendel-test:" and the action's name.
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
 using decoder_protocol::Kind;
 
-Kind askedByFile(const QByteArray& bytes)
+Kind askedByFile(std::string_view bytes)
 {
-    const QByteArray marker("GIF89aorvendel-test:");
-    if (!bytes.startsWith(marker)) {
+    constexpr std::string_view marker("GIF89aorvendel-test:");
+    if (!bytes.starts_with(marker)) {
         return Kind::Decode;
     }
-    const QByteArray action = bytes.mid(marker.size()).trimmed();
+    std::string_view action = bytes.substr(marker.size());
+    while (!action.empty() && (action.back() == '\n' || action.back() == ' ')) {
+        action.remove_suffix(1);
+    }
     if (action == "spin") {
         return Kind::TestSpin;
     }
@@ -47,17 +53,55 @@ Kind askedByFile(const QByteArray& bytes)
     return Kind::Decode;
 }
 
-bool testAction(Kind kind, const QByteArray& bytes, int channel)
+[[noreturn]] void spin()
+{
+    for (unsigned long turn = 0;; ++turn) {
+        asm volatile("" : : "r"(turn)); // kept: the loop must compute
+    }
+}
+
+// Tries the system call the bytes name; says its error as a figure (0 when it
+// worked), if the filter lets the decoder live.
+void tryCall(std::string_view call, int channel)
+{
+    long result = -1;
+    if (call == "setown") {
+        result = ::fcntl(channel, F_SETOWN, 1);
+    } else if (call == "setsig") {
+        result = ::fcntl(channel, F_SETSIG, SIGKILL);
+    } else if (call == "stat") {
+        struct stat status {};
+        result = ::stat("/etc/passwd", &status);
+    } else if (call == "shared") {
+        void* shared =
+            ::mmap(nullptr, std::size_t{1} << 30U, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        result = shared == MAP_FAILED ? -1 : 0;
+    } else if (call == "huge") {
+        void* mapped =
+            ::mmap(nullptr, std::size_t{1} << 30U, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        result = mapped == MAP_FAILED ? -1 : 0;
+    } else if (call == "thread") {
+        result = ::syscall(SYS_clone, CLONE_VM | CLONE_THREAD | CLONE_SIGHAND, nullptr, nullptr, nullptr, 0);
+    } else if (call == "mremap") {
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        result = ::mremap(page, 4096, 8192, MREMAP_MAYMOVE) == MAP_FAILED ? -1 : 0;
+    } else if (call == "kill") {
+        result = ::kill(::getppid(), 0);
+    } else if (call == "open") {
+        result = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+    }
+    const int error = result < 0 ? errno : 0;
+    (void)sendRefusal(channel, {Reason::JpegPrecision, {error}});
+}
+
+bool testAction(Kind kind, const std::string& bytes, int channel)
 {
     if (kind == Kind::Decode) {
         kind = askedByFile(bytes);
     }
     switch (kind) {
     case Kind::Decode: return false;
-    case Kind::TestSpin:
-        for (unsigned long turn = 0;; ++turn) {
-            asm volatile("" : : "r"(turn)); // kept: the loop must compute
-        }
+    case Kind::TestSpin: spin();
     case Kind::TestAllocate: {
         std::vector<char*> blocks;
         for (;;) {
@@ -67,21 +111,37 @@ bool testAction(Kind kind, const QByteArray& bytes, int channel)
             blocks.push_back(block);
         }
     }
-    case Kind::TestCrash: std::raise(SIGSEGV); return true;
-    case Kind::TestHang:
-        // Named so, a test sees from outside that the request is being served.
-        ::prctl(PR_SET_NAME, "hanging");
-        for (;;) {
-            const timespec second{1, 0};
-            nanosleep(&second, nullptr);
-        }
-    case Kind::TestOpenFile: {
-        // Says, as a figure, the error of opening a file: 0 when it opened.
-        const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
-        const int error = fd >= 0 ? 0 : errno;
-        (void)sendRefusal(channel, Refusal{Reason::JpegPrecision, {QString::number(error)}});
+    case Kind::TestCrash:
+        *static_cast<volatile int*>(nullptr) = 1; // NOLINT(clang-analyzer-core.NullDereference): a crash, as asked
+        return true;
+    case Kind::TestHang: {
+        // Waits for bytes that never come, computing nothing.
+        char byte = 0;
+        (void)readAll(channel, &byte, 1);
         return true;
     }
+    case Kind::TestOpenFile: tryCall("open", channel); return true;
+    case Kind::TestCall: tryCall(bytes, channel); return true;
+    case Kind::TestTrickle: {
+        // A byte of an answer now and then, computing all the time.
+        const auto answer = decoder_protocol::pictureAnswer({1, 1}, {1, 1}, false);
+        const auto* at = reinterpret_cast<const char*>(&answer);
+        for (std::size_t sent = 0;; sent = (sent + 1) % (sizeof answer - 1)) {
+            (void)sendAll(channel, at + sent, 1);
+            for (int turn = 0; turn < 20'000'000; ++turn) {
+                asm volatile("" : : "r"(turn));
+            }
+        }
+    }
+    case Kind::TestSpinAfter: (void)sendRefusal(channel, {Reason::Damaged, {}}); spin();
+    case Kind::TestFlood:
+        // Answers again and again before the request's bytes are read.
+        for (int answer = 0; answer < 20'000; ++answer) {
+            if (!sendRefusal(channel, {Reason::Damaged, {}})) {
+                break;
+            }
+        }
+        return true;
     }
     return false;
 }

@@ -3,11 +3,10 @@
 
 #include "decoder/png_reader.h"
 
-#include <QtEndian>
-
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -17,12 +16,12 @@ using namespace picture_limits;
 
 namespace {
 
-constexpr qsizetype kSignatureBytes = 8;
-constexpr qsizetype kChunkFrame = 12; // length, type, then the CRC after the data
+constexpr std::int64_t kSignatureBytes = 8;
+constexpr std::int64_t kChunkFrame = 12; // length, type, then the CRC after the data
 
 struct Header {
-    quint32 width = 0;
-    quint32 height = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     int depth = 0;
     int colourType = 0;
     bool interlaced = false;
@@ -53,17 +52,17 @@ bool validDepth(int colourType, int depth)
 }
 
 // Bytes the image data inflates to: each row of each pass with its filter byte.
-qint64 inflatedBytes(const Header& header)
+std::int64_t inflatedBytes(const Header& header)
 {
-    const qint64 bitsPerPixel = static_cast<qint64>(channels(header.colourType)) * header.depth;
-    const auto rowBytes = [&](qint64 columns) { return (columns * bitsPerPixel + 7) / 8 + 1; };
+    const std::int64_t bitsPerPixel = static_cast<std::int64_t>(channels(header.colourType)) * header.depth;
+    const auto rowBytes = [&](std::int64_t columns) { return (columns * bitsPerPixel + 7) / 8 + 1; };
     if (!header.interlaced) {
         return rowBytes(header.width) * header.height;
     }
-    qint64 total = 0;
+    std::int64_t total = 0;
     for (int pass = 0; pass < 7; ++pass) {
-        const qint64 columns = PNG_PASS_COLS(static_cast<qint64>(header.width), pass);
-        const qint64 rows = PNG_PASS_ROWS(static_cast<qint64>(header.height), pass);
+        const std::int64_t columns = PNG_PASS_COLS(static_cast<std::int64_t>(header.width), pass);
+        const std::int64_t rows = PNG_PASS_ROWS(static_cast<std::int64_t>(header.height), pass);
         if (columns > 0) {
             total += rowBytes(columns) * rows;
         }
@@ -74,46 +73,47 @@ qint64 inflatedBytes(const Header& header)
 // The file's chunks: what libpng is given, and how the walk ended.
 struct Chunks {
     Header header;
-    qint64 dataBytes = 0;      // of the IDAT chunks
-    bool transparency = false; // a tRNS chunk
-    QByteArray kept;           // the signature and the chunks that draw the picture
+    std::int64_t dataBytes = 0; // of the IDAT chunks
+    bool transparency = false;  // a tRNS chunk
+    std::string kept;           // the signature and the chunks that draw the picture
     std::optional<Reason> fault;
 };
 
-constexpr quint32 chunkType(const char (&name)[5])
+constexpr std::uint32_t chunkType(const char (&name)[5])
 {
-    return (quint32(static_cast<unsigned char>(name[0])) << 24U) |
-           (quint32(static_cast<unsigned char>(name[1])) << 16U) |
-           (quint32(static_cast<unsigned char>(name[2])) << 8U) | quint32(static_cast<unsigned char>(name[3]));
+    return (std::uint32_t(static_cast<unsigned char>(name[0])) << 24U) |
+           (std::uint32_t(static_cast<unsigned char>(name[1])) << 16U) |
+           (std::uint32_t(static_cast<unsigned char>(name[2])) << 8U) |
+           std::uint32_t(static_cast<unsigned char>(name[3]));
 }
-constexpr quint32 kHeader = chunkType("IHDR");
-constexpr quint32 kData = chunkType("IDAT");
-constexpr quint32 kEnd = chunkType("IEND");
+constexpr std::uint32_t kHeader = chunkType("IHDR");
+constexpr std::uint32_t kData = chunkType("IDAT");
+constexpr std::uint32_t kEnd = chunkType("IEND");
 
-bool isKept(quint32 type)
+bool isKept(std::uint32_t type)
 {
     return type == kHeader || type == chunkType("PLTE") || type == chunkType("tRNS") || type == kData || type == kEnd;
 }
 
-Chunks walkChunks(QByteArrayView bytes)
+Chunks walkChunks(ByteView bytes)
 {
     Chunks chunks;
-    chunks.kept.reserve(bytes.size());
-    chunks.kept.append(bytes.first(kSignatureBytes));
-    qsizetype pos = kSignatureBytes;
+    chunks.kept.reserve(static_cast<std::size_t>(bytes.size()));
+    chunks.kept.append(bytes.first(kSignatureBytes).text());
+    std::int64_t pos = kSignatureBytes;
     bool first = true;
     for (;;) {
         if (bytes.size() - pos < kChunkFrame) {
             chunks.fault = Reason::Truncated;
             return chunks;
         }
-        const auto length = qFromBigEndian<quint32>(bytes.data() + pos);
-        const auto type = qFromBigEndian<quint32>(bytes.data() + pos + 4);
+        const auto length = bigEndian32(bytes.data() + pos);
+        const auto type = bigEndian32(bytes.data() + pos + 4);
         if (length > 0x7FFFFFFFU) {
             chunks.fault = Reason::Damaged;
             return chunks;
         }
-        if (bytes.size() - pos - kChunkFrame < static_cast<qsizetype>(length)) {
+        if (bytes.size() - pos - kChunkFrame < static_cast<std::int64_t>(length)) {
             chunks.fault = Reason::Truncated;
             return chunks;
         }
@@ -127,8 +127,8 @@ Chunks walkChunks(QByteArrayView bytes)
                 return chunks;
             }
             const char* data = bytes.data() + pos + 8;
-            chunks.header.width = qFromBigEndian<quint32>(data);
-            chunks.header.height = qFromBigEndian<quint32>(data + 4);
+            chunks.header.width = bigEndian32(data);
+            chunks.header.height = bigEndian32(data + 4);
             chunks.header.depth = static_cast<unsigned char>(data[8]);
             chunks.header.colourType = static_cast<unsigned char>(data[9]);
             chunks.header.interlaced = data[12] != 0;
@@ -140,7 +140,7 @@ Chunks walkChunks(QByteArrayView bytes)
             // a block, and a poor encoder's fixed codes take at most 9 bits a
             // byte: compressed data beyond that is not the rows' (empty blocks,
             // say), and is neither kept nor inflated.
-            const qint64 inflated = inflatedBytes(chunks.header);
+            const std::int64_t inflated = inflatedBytes(chunks.header);
             if (chunks.dataBytes > inflated + inflated / 8 + 1024) {
                 chunks.fault = Reason::Damaged;
                 return chunks;
@@ -150,7 +150,7 @@ Chunks walkChunks(QByteArrayView bytes)
             chunks.transparency = true;
         }
         if (isKept(type)) {
-            chunks.kept.append(bytes.sliced(pos, kChunkFrame + length));
+            chunks.kept.append(bytes.sliced(pos, kChunkFrame + length).text());
         }
         pos += kChunkFrame + length;
         if (type == kEnd) {
@@ -161,26 +161,27 @@ Chunks walkChunks(QByteArrayView bytes)
 
 // Inflates the IDAT chunks of the kept bytes to know their exact size without
 // keeping it: the stream must end where the last row does.
-std::optional<Reason> checkImageData(const QByteArray& kept, qint64 expected)
+std::optional<Reason> checkImageData(const std::string& kept, std::int64_t expected)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         return Reason::Damaged;
     }
     std::array<unsigned char, std::size_t{32} * 1024> out{};
-    qint64 produced = 0;
+    std::int64_t produced = 0;
     bool ended = false;
     std::optional<Reason> fault;
-    for (qsizetype pos = kSignatureBytes; pos + kChunkFrame <= kept.size() && !ended && !fault;) {
-        const auto length = qFromBigEndian<quint32>(kept.constData() + pos);
-        if (qFromBigEndian<quint32>(kept.constData() + pos + 4) == kData) {
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kept.constData() + pos + 8));
+    for (std::int64_t pos = kSignatureBytes;
+         pos + kChunkFrame <= static_cast<std::int64_t>(kept.size()) && !ended && !fault;) {
+        const auto length = bigEndian32(kept.data() + pos);
+        if (bigEndian32(kept.data() + pos + 4) == kData) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kept.data() + pos + 8));
             stream.avail_in = length;
             while (stream.avail_in > 0) {
                 stream.next_out = out.data();
                 stream.avail_out = out.size();
                 const int result = inflate(&stream, Z_NO_FLUSH);
-                produced += static_cast<qint64>(out.size() - stream.avail_out);
+                produced += static_cast<std::int64_t>(out.size() - stream.avail_out);
                 if (produced > expected) {
                     fault = Reason::Damaged; // the data goes on after the last row
                     break;
@@ -229,10 +230,10 @@ void onWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
 // The colours of a palette picture's indices, or of a grey picture's levels,
 // with the transparency a tRNS chunk gives; indices past the palette are black.
-std::array<QRgb, 256> colourTable(png_structp png, png_infop info, int colourType, int depth)
+std::array<std::uint32_t, 256> colourTable(png_structp png, png_infop info, int colourType, int depth)
 {
-    std::array<QRgb, 256> table;
-    table.fill(qRgb(0, 0, 0));
+    std::array<std::uint32_t, 256> table;
+    table.fill(rgb(0, 0, 0));
     png_bytep alpha = nullptr;
     int alphaCount = 0;
     png_color_16p transparentGrey = nullptr;
@@ -243,7 +244,7 @@ std::array<QRgb, 256> colourTable(png_structp png, png_infop info, int colourTyp
         png_get_PLTE(png, info, &palette, &count);
         for (int i = 0; i < count && i < 256; ++i) {
             const int a = i < alphaCount && alpha != nullptr ? alpha[i] : 255;
-            table[static_cast<std::size_t>(i)] = qRgba(palette[i].red, palette[i].green, palette[i].blue, a);
+            table[static_cast<std::size_t>(i)] = rgba(palette[i].red, palette[i].green, palette[i].blue, a);
         }
         return table;
     }
@@ -252,17 +253,16 @@ std::array<QRgb, 256> colourTable(png_structp png, png_infop info, int colourTyp
         const int grey = level * 255 / (levels - 1);
         const bool clear = transparentGrey != nullptr && png_get_valid(png, info, PNG_INFO_tRNS) != 0 &&
                            transparentGrey->gray == level;
-        table[static_cast<std::size_t>(level)] = qRgba(grey, grey, grey, clear ? 0 : 255);
+        table[static_cast<std::size_t>(level)] = rgba(grey, grey, grey, clear ? 0 : 255);
     }
     return table;
 }
 
-// Decodes the first rows of image (all of them when interlaced) straight
-// into the screen's 32-bit pixels: RGB32 when the picture is opaque, ARGB32
-// when it has alpha. When `whole`, the rest of the file is read too, and data
-// after the last row is an error. Only plain data is made past setjmp (the
+// Decodes the rows of image straight into 32-bit pixels, opaque or with
+// alpha as the picture is; the rest of the file is read too, and data after
+// the last row is an error. Only plain data is made past setjmp (the
 // index rows go in `indices`); false when libpng stopped.
-bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>& indices)
+bool decodeRows(Source& source, Image& image, std::vector<png_byte>& indices)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (png == nullptr) {
@@ -287,12 +287,12 @@ bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
-    const auto width = static_cast<std::size_t>(image.width());
+    const auto width = static_cast<std::size_t>(image.size.width);
     // Palette and grey pictures of up to 8 bits are read as indices, a byte
     // each, and made pixels through a table; others through libpng's own
     // transformations.
     if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
-        const std::array<QRgb, 256> table = colourTable(png, info, colourType, depth);
+        const std::array<std::uint32_t, 256> table = colourTable(png, info, colourType, depth);
         png_set_packing(png);
         const int passes = png_set_interlace_handling(png);
         png_read_update_info(png, info);
@@ -302,13 +302,13 @@ bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>
         }
         // Interlaced, every pass adds to every row: all rows are kept as
         // indices. (The buffer is the caller's: libpng leaves by longjmp.)
-        indices.resize(passes > 1 ? width * static_cast<std::size_t>(image.height()) : width);
+        indices.resize(passes > 1 ? width * static_cast<std::size_t>(image.size.height) : width);
         for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < image.height(); ++y) {
+            for (int y = 0; y < image.size.height; ++y) {
                 png_byte* row = passes > 1 ? indices.data() + width * static_cast<std::size_t>(y) : indices.data();
                 png_read_row(png, row, nullptr);
                 if (passes == 1 || pass == passes - 1) {
-                    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+                    auto* out = image.row(y);
                     for (std::size_t x = 0; x < width; ++x) {
                         out[x] = table[row[x]];
                     }
@@ -320,7 +320,7 @@ bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>
         png_set_scale_16(png);
         png_set_gray_to_rgb(png);
         png_set_bgr(png); // B, G, R, A in memory: Qt's 32-bit pixels on this machine
-        if (image.format() == QImage::Format_RGB32) {
+        if (!image.alpha) {
             png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         }
         const int passes = png_set_interlace_handling(png);
@@ -330,65 +330,49 @@ bool decodeRows(Source& source, QImage& image, bool whole, std::vector<png_byte>
             return false;
         }
         for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < image.height(); ++y) {
-                png_read_row(png, image.scanLine(y), nullptr);
+            for (int y = 0; y < image.size.height; ++y) {
+                png_read_row(png, reinterpret_cast<png_bytep>(image.row(y)), nullptr);
             }
         }
     }
-    if (whole) {
-        png_read_end(png, nullptr);
-    }
+    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
 } // namespace
 
-PictureRead readPng(QByteArrayView bytes, QSize visible, PictureFit fit)
+Decoded readPng(ByteView bytes, PictureFit fit)
 {
     const Chunks chunks = walkChunks(bytes);
     if (chunks.fault) {
-        return refusedRead(*chunks.fault);
+        return refusedDecode(*chunks.fault);
     }
     const Header& header = chunks.header;
     if (!validDepth(header.colourType, header.depth) || chunks.dataBytes == 0) {
-        return refusedRead(Reason::Damaged); // no image data at all is no picture
+        return refusedDecode(Reason::Damaged); // no image data at all is no picture
     }
-    if (std::optional<Refusal> refusal = sizeRefusal(header.width, header.height)) {
-        return refusedRead(std::move(*refusal));
+    if (std::optional<DecodeRefusal> refusal = sizeRefusal(header.width, header.height)) {
+        return refusedDecode(std::move(*refusal));
     }
-    const qint64 inflated = inflatedBytes(header);
-    const QSize size(static_cast<int>(header.width), static_cast<int>(header.height));
-    const QSize seen = size.boundedTo(visible);
-    const int rows = header.interlaced ? size.height() : seen.height();
+    const std::int64_t inflated = inflatedBytes(header);
+    const Size size{static_cast<int>(header.width), static_cast<int>(header.height)};
     // All of the picture is decoded: it is inflated once, by libpng, whose
-    // errors are then told apart (cut or damaged) from the data itself. Only
-    // its top rows: the data's size is checked first, since libpng does not
-    // read past them.
-    const bool whole = rows == size.height();
-    const qint64 work =
-        (whole ? inflated : 2 * inflated) + static_cast<qint64>(size.width()) * rows * 4 + fitWork(size, fit);
-    if (std::optional<Refusal> refusal = workRefusal(work, size)) {
-        return refusedRead(std::move(*refusal));
-    }
-    if (!whole) {
-        if (std::optional<Reason> fault = checkImageData(chunks.kept, inflated)) {
-            return refusedRead(*fault);
-        }
+    // errors are then told apart (cut or damaged) from the data itself.
+    const std::int64_t work = inflated + size.area() * 4 + fitWork(size, fit);
+    if (std::optional<DecodeRefusal> refusal = workRefusal(work, size)) {
+        return refusedDecode(std::move(*refusal));
     }
     const bool alpha = header.colourType == 4 || header.colourType == 6 || chunks.transparency;
-    QImage image(size.width(), rows, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        return refusedRead(memoryRefusal(static_cast<qint64>(size.width()) * rows * 4));
+    Decoded decoded;
+    decoded.size = size;
+    if (!decoded.image.allocate(size, alpha)) {
+        return refusedDecode(memoryRefusal(size.area() * 4));
     }
-    Source source{chunks.kept.constData(), static_cast<std::size_t>(chunks.kept.size())};
+    Source source{chunks.kept.data(), chunks.kept.size()};
     std::vector<png_byte> indices;
-    if (!decodeRows(source, image, whole, indices)) {
-        const std::optional<Reason> fault = whole ? checkImageData(chunks.kept, inflated) : std::nullopt;
-        return refusedRead(fault.value_or(Reason::Damaged));
+    if (!decodeRows(source, decoded.image, indices)) {
+        return refusedDecode(checkImageData(chunks.kept, inflated).value_or(Reason::Damaged));
     }
-    if (image.size() != seen) {
-        image = image.copy(QRect(QPoint(0, 0), seen));
-    }
-    return {std::move(image), size, std::nullopt};
+    return decoded;
 }

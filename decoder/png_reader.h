@@ -3,10 +3,8 @@
 
 #pragma once
 
-#include <QByteArrayView>
-#include <QSize>
-
-#include "pictures/picture_read.h"
+#include "decoder/image.h"
+#include "protocol/bytes.h"
 
 // Reads a PNG file with libpng, directly rather than through Qt, once its
 // chunks are checked: the file ends with IEND, it has image data, no more of it
@@ -16,4 +14,4 @@
 // IEND): text, colour profiles and the frames of an animated PNG are dropped,
 // so the first frame (the default picture) is shown. Only the rows that can
 // be seen are decoded, unless the picture is interlaced.
-[[nodiscard]] PictureRead readPng(QByteArrayView bytes, QSize visible, PictureFit fit = {});
+[[nodiscard]] Decoded readPng(ByteView bytes, PictureFit fit);

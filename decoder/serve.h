@@ -3,20 +3,21 @@
 
 #pragma once
 
-#include <QByteArray>
+#include <cstdint>
+#include <string>
 
-#include "pictures/decoder_protocol.h"
+#include "protocol/exchange.h"
 
-// What the decoder's test build does with a request of a test kind, or a file
-// that asks for a test action; false when it is neither.
-using TestAction = bool (*)(decoder_protocol::Kind kind, const QByteArray& bytes, int channel);
+// Sends all of data on the channel; false when the other side is gone.
+[[nodiscard]] bool sendAll(int channel, const void* data, std::int64_t size);
+// Reads exactly size bytes; false when the other side is gone.
+[[nodiscard]] bool readAll(int channel, void* data, std::int64_t size);
+[[nodiscard]] bool sendRefusal(int channel, const DecodeRefusal& refusal);
 
-// The decoder process: loads what decoding needs, confines itself, says it is
-// ready on `channel`, then answers requests until the window's side closes
-// the channel. Returns the process's exit status.
+// What the decoder's test build does with a request before decoding: true
+// when it has answered it in its own way.
+using TestAction = bool (*)(decoder_protocol::Kind kind, const std::string& bytes, int channel);
+
+// Confines the process, says it is ready, then answers requests on the
+// channel until the window's process closes it. The exit status.
 [[nodiscard]] int runDecoder(int channel, TestAction test = nullptr);
-
-// Writes all of `size` bytes to the channel; false when it is closed.
-[[nodiscard]] bool sendAll(int channel, const void* data, qint64 size);
-// Sends a refusal.
-[[nodiscard]] bool sendRefusal(int channel, const Refusal& refusal);

@@ -9,9 +9,9 @@
 #include "oracle/deck.h"
 #include "pictures/card_file.h"
 #include "pictures/picture_decoder.h"
-#include "pictures/picture_format.h"
+#include "protocol/formats.h"
 
-CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize desktop, QSize place)
+CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize place)
 {
     CardPicture picture;
     picture.file = oracle::pictureFileName(card);
@@ -33,11 +33,11 @@ CardPicture readCardPicture(const std::filesystem::path& folder, int card, int s
         picture.refusal = std::move(file.refusal);
         return picture;
     }
-    if (PictureFormat format = pictureFormat(file.bytes); format.refusal) {
-        picture.refusal = std::move(format.refusal);
+    if (PictureFormat format = pictureFormat(ByteView(file.bytes.constData(), file.bytes.size())); format.refusal) {
+        picture.refusal = refusalOf(*format.refusal);
         return picture;
     }
-    PictureRead read = cardDecoder().decode(file.bytes, desktop * ratio, {within, zoom});
+    PictureRead read = cardDecoder().decode(file.bytes, {{within.width(), within.height()}, zoom});
     if (read.refusal) {
         picture.refusal = std::move(read.refusal);
         return picture;

@@ -21,11 +21,9 @@ struct CardPicture {
 };
 
 // Reads card's picture from folder for a screen of the given scale (1, or 2 on
-// a high-density screen) and desktop size (in device-independent pixels). At
+// a high-density screen). At
 // scale 2 the card's double-resolution picture is read where there is one; one
 // that is there but unreadable is refused, not replaced. A picture that fits
 // in place (in device-independent pixels) keeps its size and its pixels; a
 // larger one is scaled down to fit it, its aspect kept, to the screen's pixels.
-// Only what can be on the desktop is decoded.
-[[nodiscard]] CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize desktop,
-                                          QSize place);
+[[nodiscard]] CardPicture readCardPicture(const std::filesystem::path& folder, int card, int scale, QSize place);

@@ -5,23 +5,14 @@
 
 #include <QStringList>
 
-QByteArray formatName(Format format)
-{
-    switch (format) {
-    case Format::Jpeg: return QByteArrayLiteral("jpeg");
-    case Format::Png: return QByteArrayLiteral("png");
-    case Format::Gif: return QByteArrayLiteral("gif");
-    case Format::Bmp: return QByteArrayLiteral("bmp");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
+#include "protocol/formats.h"
 
 QString readFormatNames()
 {
     QStringList names;
     for (Format format : kFormatsRead) {
-        names.append(QString::fromLatin1(formatName(format)).toUpper());
+        // The formats read come first in the names' table, in the same order.
+        names.append(QLatin1String(kFormatNames[static_cast<std::size_t>(format)]));
     }
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;

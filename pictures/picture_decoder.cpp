@@ -5,18 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How often a wait looks at the decoder's processor time.
-constexpr int kTickMs = 10;
+// How often a wait looks at the decoder's processor clock.
+constexpr int kTickMs = 5;
+// What a stopped decoder may have computed after its answer, before the stop
+// took hold.
+constexpr long long kRestSlackNs = 2'000'000;
+
+// The decoder that runs, for a signal handler to end.
+std::atomic<pid_t> runningDecoder{-1};
 
 // How the decoder ended, in French, from its wait status.
 QString howItStopped(int status)
@@ -48,39 +55,106 @@ QString howItStopped(int status)
     case SIGFPE: return QStringLiteral("erreur de calcul");
     case SIGILL: return QStringLiteral("instruction illégale");
     case SIGSYS: return QStringLiteral("appel système interdit par son confinement");
+    case SIGXCPU: return QStringLiteral("temps de calcul épuisé");
     case SIGKILL: return QStringLiteral("tué");
     default: return QStringLiteral("signal %1").arg(WTERMSIG(status));
     }
 }
 
-qint64 nanoseconds(const timespec& time)
+long long nanoseconds(const timespec& time)
 {
-    return static_cast<qint64>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The processor time of a process, or -1 when it is gone.
+long long processorNs(clockid_t clock)
+{
+    timespec now{};
+    return ::clock_gettime(clock, &now) == 0 ? nanoseconds(now) : -1;
+}
+
+// Whether a process is running or waiting for a processor (not sleeping,
+// stopped or waiting on a disk), from /proc/<pid>/stat.
+bool runnable(int pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::array<char, 512> text{};
+    const ssize_t read = ::read(fd, text.data(), text.size() - 1);
+    ::close(fd);
+    if (read <= 0) {
+        return false;
+    }
+    // "pid (name) S ...": the name may hold anything, the state follows its last parenthesis.
+    const std::string_view stat(text.data(), static_cast<std::size_t>(read));
+    const std::size_t close = stat.rfind(')');
+    return close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'R';
+}
+
+// What the started process runs: the decoder, with the socket as descriptor
+// 3, ending with the thread that started it. Only calls that are safe in a
+// child sharing the parent's memory.
+struct Spawn {
+    int channel = -1;
+    pid_t parent = -1;
+    const char* path = nullptr;
+    char* const* arguments = nullptr;
+    sigset_t mask{};
+    int error = 0;
+};
+
+int startDecoder(void* data)
+{
+    auto* spawn = static_cast<Spawn*>(data);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::signal(signal, SIG_DFL);
+    }
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != spawn->parent) {
+        spawn->error = ESRCH;
+        ::_exit(127);
+    }
+    const bool moved = spawn->channel == 3 ? ::fcntl(3, F_SETFD, 0) == 0 : ::dup2(spawn->channel, 3) == 3;
+    if (!moved || ::close_range(4, ~0U, 0) != 0 || ::sigprocmask(SIG_SETMASK, &spawn->mask, nullptr) != 0) {
+        spawn->error = errno;
+        ::_exit(127);
+    }
+    ::execve(spawn->path, spawn->arguments, environ);
+    spawn->error = errno;
+    ::_exit(127);
 }
 
 } // namespace
 
-// What a wait may cost: processor time of the decoder from a start (none
-// when cpuLimitNs is 0), and a deadline.
-struct PictureDecoder::Budget {
+// What a request may cost: processor time from its start, and progress (bytes
+// or processor time) at least every kNoProgressMs.
+struct PictureDecoder::Watch {
     clockid_t clock{};
-    qint64 cpuStartNs = 0;
-    qint64 cpuLimitNs = 0;
-    Clock::time_point deadline;
+    long long startNs = 0;
+    long long budgetNs = 0;
+    long long lastNs = 0;
+    Clock::time_point progress;
 };
 
 PictureDecoder::PictureDecoder(std::filesystem::path program) : program_(std::move(program)) {}
 
 PictureDecoder::~PictureDecoder()
 {
+    // The program is ending: the decoder is killed, not waited for.
     if (pid_ > 0) {
-        reap(true);
+        ::kill(pid_, SIGKILL);
+    }
+    if (channel_ >= 0) {
+        ::close(channel_);
     }
 }
 
 void PictureDecoder::start()
 {
-    if (pid_ > 0) {
+    collect();
+    if (pid_ > 0 || neverReady_) {
         return;
     }
     std::array<int, 2> ends{};
@@ -88,120 +162,150 @@ void PictureDecoder::start()
         startError_ = errno;
         return;
     }
-    // The decoder gets its end of the socket as descriptor 3, and no other
-    // descriptor of this process but the standard ones.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    // Qt's threads in the decoder take its plain event dispatcher, which
-    // needs nothing but an event descriptor.
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "QT_NO_GLIB=", 11) != 0) {
-            environment.push_back(*variable);
-        }
-    }
-    std::string noGlib = "QT_NO_GLIB=1";
-    environment.push_back(noGlib.data());
-    environment.push_back(nullptr);
     std::string path = program_.native();
     std::array<char*, 2> arguments{path.data(), nullptr};
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
+    Spawn spawn;
+    spawn.channel = ends[1];
+    spawn.parent = ::getpid();
+    spawn.path = path.c_str();
+    spawn.arguments = arguments.data();
+    // No signal handler runs in the child, which shares this memory until it
+    // runs the decoder (the parent waits until then).
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &spawn.mask);
+    constexpr std::size_t kStackBytes = 64 * 1024;
+    alignas(16) static std::array<char, kStackBytes> stack{};
+    const pid_t pid = ::clone(startDecoder, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &spawn);
+    const int cloneError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &spawn.mask, nullptr);
     ::close(ends[1]);
-    if (error != 0) {
+    if (pid < 0 || spawn.error != 0) {
         ::close(ends[0]);
-        startError_ = error;
+        startError_ = pid < 0 ? cloneError : spawn.error;
+        if (pid > 0) {
+            ended_.push_back(pid);
+            collect();
+        }
         return;
     }
     pid_ = pid;
+    runningDecoder.store(pid);
     channel_ = ends[0];
     startError_ = 0;
     ready_ = false;
 }
 
-PictureRead PictureDecoder::decode(const QByteArray& bytes, QSize visible, PictureFit fit, Kind kind)
+bool PictureDecoder::watchFrom(Watch& watch, long long budgetNs) const
+{
+    if (::clock_getcpuclockid(pid_, &watch.clock) != 0) {
+        return false;
+    }
+    watch.startNs = processorNs(watch.clock);
+    watch.lastNs = watch.startNs;
+    watch.budgetNs = budgetNs;
+    watch.progress = Clock::now();
+    return watch.startNs >= 0;
+}
+
+PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind kind)
 {
     // A decoder that ended since the last picture is replaced.
     if (int status = 0; pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        reap(false);
+        end();
     }
     start();
     if (pid_ <= 0) {
-        return refusedRead(Reason::DecoderUnavailable, {systemError(startError_)});
+        return refusedRead(Reason::DecoderUnavailable,
+                           {neverReady_ ? QStringLiteral("il n'a pas démarré") : systemError(startError_)});
     }
     if (!ready_ && !waitUntilReady()) {
-        reap(true);
+        end();
+        neverReady_ = true;
         return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
     }
-    Budget budget;
-    timespec now{};
-    if (::clock_getcpuclockid(pid_, &budget.clock) != 0 || ::clock_gettime(budget.clock, &now) != 0) {
+    Watch watch;
+    if (!watchFrom(watch, static_cast<long long>(kDecodeProcessorMs) * 1'000'000)) {
         return stop(Outcome::Closed);
     }
-    budget.cpuStartNs = nanoseconds(now);
-    budget.cpuLimitNs = static_cast<qint64>(kDecodeProcessorMs) * 1'000'000;
-    budget.deadline = Clock::now() + std::chrono::milliseconds(kDecodeWaitMs);
-
-    const Request request = requestFor(kind, bytes.size(), visible, fit);
-    if (Outcome sent = send(&request, sizeof request, budget); sent != Outcome::Done) {
+    // Stopped since its last answer: one that computed meanwhile, or that has
+    // worked long, is replaced before it is given the file.
+    if (watch.startNs - restingCpuNs_ > kRestSlackNs || watch.startNs > kDecoderRenewSeconds * 1'000'000'000LL) {
+        end();
+        start();
+        if (pid_ <= 0 || !waitUntilReady() ||
+            !watchFrom(watch, static_cast<long long>(kDecodeProcessorMs) * 1'000'000)) {
+            end();
+            return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
+        }
+    }
+    ::kill(pid_, SIGCONT);
+    const Request request = requestFor(kind, bytes.size(), fit);
+    if (Outcome sent = send(&request, sizeof request, watch); sent != Outcome::Done) {
         return stop(sent);
     }
-    if (Outcome sent = send(bytes.constData(), bytes.size(), budget); sent != Outcome::Done) {
+    if (Outcome sent = send(bytes.constData(), bytes.size(), watch); sent != Outcome::Done) {
         return stop(sent);
     }
     Answer answer;
-    if (Outcome received = receive(&answer, sizeof answer, budget); received != Outcome::Done) {
+    if (Outcome received = receive(&answer, sizeof answer, watch); received != Outcome::Done) {
         return stop(received);
     }
-    const std::optional<qint64> payload = checkAnswer(answer, request);
+    const std::optional<std::int64_t> payload = checkAnswer(answer, request);
     if (!payload) {
         return restart(refusedRead(Reason::DecoderAnswer));
     }
     if (answer.status == Status::Refused) {
-        QByteArray figures(static_cast<qsizetype>(*payload), Qt::Uninitialized);
-        if (Outcome received = receive(figures.data(), figures.size(), budget); received != Outcome::Done) {
-            return stop(received);
-        }
-        std::optional<Refusal> refusal = parseRefusal(answer, figures);
-        if (!refusal) {
-            return restart(refusedRead(Reason::DecoderAnswer));
-        }
+        PictureRead read = refusedRead(refusalOf(answerRefusal(answer)));
         // A decoder out of memory ends after saying so: the next picture has a new one.
-        const bool ends = refusal->reason == Reason::DecoderOutOfMemory;
-        PictureRead read = refusedRead(std::move(*refusal));
-        return ends ? restart(std::move(read)) : read;
+        if (read.refusal->reason == Reason::DecoderOutOfMemory) {
+            return restart(std::move(read));
+        }
+        rest();
+        return read;
     }
-    QImage image(answer.imageWidth, answer.imageHeight, static_cast<QImage::Format>(answer.format));
+    QImage image(answer.imageWidth, answer.imageHeight,
+                 answer.alpha != 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull() || image.sizeInBytes() != *payload) {
-        return restart(refusedRead(memoryRefusal(*payload)));
+        return restart(refusedRead(refusalOf(memoryRefusal(*payload))));
     }
-    if (Outcome received = receive(image.bits(), *payload, budget); received != Outcome::Done) {
+    if (Outcome received = receive(image.bits(), *payload, watch); received != Outcome::Done) {
         return stop(received);
     }
+    rest();
     return {std::move(image), QSize(answer.width, answer.height), std::nullopt};
+}
+
+void PictureDecoder::rest()
+{
+    ::kill(pid_, SIGSTOP);
+    clockid_t clock{};
+    restingCpuNs_ = ::clock_getcpuclockid(pid_, &clock) == 0 ? processorNs(clock) : 0;
 }
 
 PictureRead PictureDecoder::restart(PictureRead read)
 {
-    reap(true);
+    end();
     start();
     return read;
 }
 
 bool PictureDecoder::waitUntilReady()
 {
-    Budget budget;
-    budget.deadline = Clock::now() + std::chrono::milliseconds(kDecoderStartMs);
+    Watch watch;
+    if (!watchFrom(watch, static_cast<long long>(kDecoderStartProcessorMs) * 1'000'000)) {
+        return false;
+    }
     Answer answer;
-    ready_ = receive(&answer, sizeof answer, budget) == Outcome::Done && isReady(answer);
+    ready_ = receive(&answer, sizeof answer, watch) == Outcome::Done && isReady(answer);
+    if (ready_) {
+        rest();
+    }
     return ready_;
 }
 
-PictureDecoder::Outcome PictureDecoder::send(const void* data, qint64 size, const Budget& budget)
+PictureDecoder::Outcome PictureDecoder::send(const void* data, qint64 size, Watch& watch)
 {
     const auto* at = static_cast<const char*>(data);
     while (size > 0) {
@@ -209,9 +313,21 @@ PictureDecoder::Outcome PictureDecoder::send(const void* data, qint64 size, cons
         if (sent > 0) {
             at += sent;
             size -= sent;
+            watch.progress = Clock::now();
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (Outcome waited = waitFor(POLLOUT, budget); waited != Outcome::Done) {
+            // The decoder reads the whole request before it says anything:
+            // what it sends meanwhile ends it, so that neither side waits on
+            // the other's full buffer.
+            if (Outcome waited = waitFor(POLLOUT | POLLIN, watch); waited != Outcome::Done) {
                 return waited;
+            }
+            char byte = 0;
+            const ssize_t early = ::recv(channel_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (early == 0) {
+                return Outcome::Closed;
+            }
+            if (early > 0) {
+                return Outcome::Spoke;
             }
         } else if (sent < 0 && errno == EINTR) {
             continue;
@@ -222,7 +338,7 @@ PictureDecoder::Outcome PictureDecoder::send(const void* data, qint64 size, cons
     return Outcome::Done;
 }
 
-PictureDecoder::Outcome PictureDecoder::receive(void* data, qint64 size, const Budget& budget)
+PictureDecoder::Outcome PictureDecoder::receive(void* data, qint64 size, Watch& watch)
 {
     auto* at = static_cast<char*>(data);
     while (size > 0) {
@@ -230,8 +346,9 @@ PictureDecoder::Outcome PictureDecoder::receive(void* data, qint64 size, const B
         if (received > 0) {
             at += received;
             size -= received;
+            watch.progress = Clock::now();
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (Outcome waited = waitFor(POLLIN, budget); waited != Outcome::Done) {
+            if (Outcome waited = waitFor(POLLIN, watch); waited != Outcome::Done) {
                 return waited;
             }
         } else if (received < 0 && errno == EINTR) {
@@ -240,32 +357,44 @@ PictureDecoder::Outcome PictureDecoder::receive(void* data, qint64 size, const B
             return Outcome::Closed;
         }
     }
-    return Outcome::Done;
+    // Whatever came in pieces, the clock is read once more at the end.
+    const long long now = processorNs(watch.clock);
+    if (now < 0) {
+        return Outcome::Closed;
+    }
+    return now - watch.startNs > watch.budgetNs ? Outcome::OverTime : Outcome::Done;
 }
 
-PictureDecoder::Outcome PictureDecoder::waitFor(short events, const Budget& budget)
+PictureDecoder::Outcome PictureDecoder::waitFor(short events, Watch& watch)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budget.deadline - Clock::now()).count();
-        if (left <= 0) {
-            return Outcome::OverWait;
-        }
         pollfd channel{channel_, events, 0};
-        const int ready = ::poll(&channel, 1, static_cast<int>(std::min<qint64>(left, kTickMs)));
-        if (ready > 0) {
-            return Outcome::Done; // data, room, or the end, which the next call finds
-        }
+        const int ready = ::poll(&channel, 1, kTickMs);
         if (ready < 0 && errno != EINTR) {
             return Outcome::Closed;
         }
-        if (budget.cpuLimitNs > 0) {
-            timespec now{};
-            if (::clock_gettime(budget.clock, &now) != 0) {
-                return Outcome::Closed; // the decoder is gone
+        // The clock is read at every wake-up, whatever the decoder sends.
+        const long long now = processorNs(watch.clock);
+        if (now < 0) {
+            return Outcome::Closed; // the decoder is gone
+        }
+        if (now - watch.startNs > watch.budgetNs) {
+            return Outcome::OverTime;
+        }
+        if (now != watch.lastNs) {
+            watch.lastNs = now;
+            watch.progress = Clock::now();
+        }
+        if (ready > 0) {
+            return Outcome::Done; // data, room, or the end, which the caller finds
+        }
+        // Neither computing nor sending: sleeping, stopped, or waiting on
+        // itself. One that waits for a processor on a busy machine is computing.
+        if (Clock::now() - watch.progress > std::chrono::milliseconds(kNoProgressMs)) {
+            if (!runnable(pid_)) {
+                return Outcome::NoProgress;
             }
-            if (nanoseconds(now) - budget.cpuStartNs > budget.cpuLimitNs) {
-                return Outcome::OverTime;
-            }
+            watch.progress = Clock::now();
         }
     }
 }
@@ -275,26 +404,30 @@ PictureRead PictureDecoder::stop(Outcome outcome)
     PictureRead read;
     switch (outcome) {
     case Outcome::OverTime:
-        reap(true);
+        end();
         read = refusedRead(Reason::DecodeTooLong, {frenchDecimal(kDecodeProcessorMs / 1000.0)});
         break;
-    case Outcome::OverWait:
-        reap(true);
+    case Outcome::NoProgress:
+        end();
         read = refusedRead(Reason::DecoderStopped, {QStringLiteral("il ne répondait plus")});
+        break;
+    case Outcome::Spoke:
+        end();
+        read = refusedRead(Reason::DecoderAnswer);
         break;
     case Outcome::Closed:
     case Outcome::Done: {
         // The decoder closed its end: it is ending, or has ended, on its own.
         int status = 0;
         pid_t ended = 0;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(100);
         while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
             ::usleep(1000);
         }
         if (ended == pid_) {
             pid_ = -1;
         }
-        reap(true);
+        end();
         read = refusedRead(Reason::DecoderStopped,
                            {ended > 0 ? howItStopped(status) : QStringLiteral("il a fermé sa connexion")});
         break;
@@ -304,22 +437,39 @@ PictureRead PictureDecoder::stop(Outcome outcome)
     return read;
 }
 
-void PictureDecoder::reap(bool kill)
+void PictureDecoder::end()
 {
     if (channel_ >= 0) {
         ::close(channel_);
         channel_ = -1;
     }
     if (pid_ > 0) {
-        if (kill) {
-            ::kill(pid_, SIGKILL);
-        }
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        ::kill(pid_, SIGKILL);
+        ended_.push_back(pid_);
+    }
+    // A killed process is gone within a moment, unless the kernel holds it
+    // (a disk that does not answer): it is collected later then.
+    for (int wait = 0; wait < 100 && !ended_.empty(); ++wait) {
+        collect();
+        if (!ended_.empty()) {
+            const timespec moment{0, 100'000};
+            ::nanosleep(&moment, nullptr);
         }
     }
+    runningDecoder.store(-1);
     pid_ = -1;
     ready_ = false;
+    restingCpuNs_ = 0;
+    collect();
+}
+
+void PictureDecoder::collect()
+{
+    std::erase_if(ended_, [](int pid) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+    });
 }
 
 namespace {
@@ -328,6 +478,14 @@ std::filesystem::path& decoderProgram()
 {
     static std::filesystem::path program;
     return program;
+}
+
+void endNow(int signal)
+{
+    if (const pid_t decoder = runningDecoder.load(); decoder > 0) {
+        ::kill(decoder, SIGKILL);
+    }
+    ::_exit(128 + signal);
 }
 
 } // namespace
@@ -341,4 +499,14 @@ PictureDecoder& cardDecoder()
 {
     static PictureDecoder decoder(decoderProgram());
     return decoder;
+}
+
+void endOnTerminationSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = endNow;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
 }

@@ -5,18 +5,21 @@
 
 // The window's side of the decoder process. Card files are outside input, and
 // their decoders (libjpeg, libpng, giflib, the program's own readers) are
-// given the file's bytes in a process of their own: it can open no file, run
-// no program and reach nothing (a seccomp filter), its memory is bounded by
-// the kernel, and its processor time by this side, which stops it past its
-// budget. A decoder that stops, in any way, costs the card it was decoding,
-// with the reason; the next picture starts a new one.
+// given the file's bytes in a process of its own, which can reach nothing
+// (see decoder/confinement.h). This side watches the decoder's processor
+// clock all through a request, ends a decoder that spends its budget or owes
+// an answer and makes no progress, stops it between requests so that it
+// cannot compute at all, and reads its answers as untrusted. A decoder that
+// stops, in any way, costs the card it was decoding, with the reason; the
+// next picture starts a new one. The decoder dies with the thread that
+// started it, and is never waited for.
 #include <QByteArray>
-#include <QSize>
 
 #include <filesystem>
+#include <vector>
 
-#include "pictures/decoder_protocol.h"
 #include "pictures/picture_read.h"
+#include "protocol/exchange.h"
 
 class PictureDecoder {
 public:
@@ -29,33 +32,46 @@ public:
     // Starts the decoder process if none runs, without waiting for it.
     void start();
     // Decodes a card file's bytes (see decodePicture) in the decoder process.
-    [[nodiscard]] PictureRead decode(const QByteArray& bytes, QSize visible, PictureFit fit,
+    [[nodiscard]] PictureRead decode(const QByteArray& bytes, PictureFit fit,
                                      decoder_protocol::Kind kind = decoder_protocol::Kind::Decode);
     // The decoder's process id, or -1 when none runs.
     [[nodiscard]] int processId() const { return pid_; }
 
 private:
-    enum class Outcome { Done, Closed, OverTime, OverWait };
-    struct Budget;
+    enum class Outcome { Done, Closed, OverTime, NoProgress, Spoke };
+    struct Watch;
 
     [[nodiscard]] bool waitUntilReady();
-    [[nodiscard]] Outcome send(const void* data, qint64 size, const Budget& budget);
-    [[nodiscard]] Outcome receive(void* data, qint64 size, const Budget& budget);
-    [[nodiscard]] Outcome waitFor(short events, const Budget& budget);
-    // Stops the decoder and says why it stopped, as a refusal.
+    [[nodiscard]] bool watchFrom(Watch& watch, long long budgetNs) const;
+    [[nodiscard]] Outcome send(const void* data, qint64 size, Watch& watch);
+    [[nodiscard]] Outcome receive(void* data, qint64 size, Watch& watch);
+    [[nodiscard]] Outcome waitFor(short events, Watch& watch);
+    // Stops the decoder between requests, noting its processor time.
+    void rest();
+    // Ends the decoder and says why it stopped, as a refusal.
     [[nodiscard]] PictureRead stop(Outcome outcome);
-    // Stops the decoder, starts a new one, and gives back read.
+    // Ends the decoder, starts a new one, and gives back read.
     [[nodiscard]] PictureRead restart(PictureRead read);
-    void reap(bool kill);
+    // Ends the decoder at once; its process is collected later.
+    void end();
+    void collect();
 
     std::filesystem::path program_;
     int pid_ = -1;
     int channel_ = -1;
     int startError_ = 0; // errno of the last start that failed
     bool ready_ = false;
+    bool neverReady_ = false;    // a decoder did not say it was ready: it is not started again
+    long long restingCpuNs_ = 0; // its processor time when it was stopped between requests
+    std::vector<int> ended_;     // ended decoders not yet collected
 };
 
 // The decoder of the window's cards: the program sets where its executable is
 // once, at start; the decoder is started then, and again after it stops.
 void setDecoderProgram(std::filesystem::path program);
 [[nodiscard]] PictureDecoder& cardDecoder();
+
+// Ends the program at once on SIGTERM, SIGINT or SIGHUP, with its decoder
+// (also when the program is the first process of its namespace, which the
+// kernel spares signals it has no handler for).
+void endOnTerminationSignals();

@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "pictures/formats_read.h"
+#include "protocol/exchange.h"
+#include "protocol/formats.h"
 
 namespace {
 
@@ -113,6 +115,30 @@ int figureCount(Reason reason)
         ++count;
     }
     return count;
+}
+
+Refusal refusalOf(const DecodeRefusal& refusal)
+{
+    Refusal made{refusal.reason, {}};
+    if (refusal.reason == Reason::DecoderOutOfMemory) {
+        made.figures.append(megabytes(picture_limits::kDecoderMemoryBytes));
+        return made;
+    }
+    const auto kinds = decoder_protocol::decoderFigures(refusal.reason);
+    for (std::size_t i = 0; i < refusal.figures.size(); ++i) {
+        const std::int64_t value = refusal.figures[i];
+        const auto kind = kinds && i < kinds->size() ? (*kinds)[i] : decoder_protocol::Figure::Count;
+        switch (kind) {
+        case decoder_protocol::Figure::Count: made.figures.append(QString::number(value)); break;
+        case decoder_protocol::Figure::Bytes: made.figures.append(megabytes(value)); break;
+        case decoder_protocol::Figure::Format:
+            made.figures.append(value >= 0 && value < static_cast<std::int64_t>(kFormatNames.size())
+                                    ? QLatin1String(kFormatNames[static_cast<std::size_t>(value)])
+                                    : QString());
+            break;
+        }
+    }
+    return made;
 }
 
 QString systemError(int error)

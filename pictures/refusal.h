@@ -6,53 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// Why a card file is not shown: one value a reason, each with one French text
-// (see Refusal::text). Some texts hold figures, given with the refusal.
-enum class Reason {
-    FolderMissing,
-    FileMissing,
-    FileMissingOtherCase, // the name that differs by case
-    DanglingLink,
-    LinkLoop,
-    PathTooLong,
-    NoAccess,
-    Folder,
-    Fifo,
-    Socket,
-    Device,
-    NotRegular,
-    Empty,
-    FileTooLarge, // size read, limit
-    OpenFailed,   // the system's words
-    ReadFailed,   // the system's words
-    NotAPicture,
-    VectorPicture, // the format
-    Document,      // the format
-    Compressed,
-    OtherFormat, // the format
-    SizeUnreadable,
-    HugePicture,         // width, height
-    TooMuchToDecode,     // width, height
-    TooManyScans,        // scans, limit
-    TooMuchMetadata,     // size, limit
-    ProgressiveTooHeavy, // width, height, scans
-    TooMuchMemory,       // memory needed, limit
-    JpegLossless,
-    JpegHierarchical,
-    JpegPrecision,   // bits a sample
-    BmpCompressedAs, // the format inside
-    BmpCompression,  // the compression's number
-    BmpHeader,       // the header's size
-    Damaged,
-    Truncated,
-    // The decoder process
-    DecoderUnavailable, // the system's words
-    DecodeTooLong,      // seconds of processor time
-    DecoderOutOfMemory, // limit
-    DecoderStopped,     // how it stopped
-    DecoderAnswer,
-};
+#include "protocol/limits.h"
+#include "protocol/reason.h"
 
+// Why a card file is not shown, with its French text (see Reason).
 struct Refusal {
     Reason reason;
     QStringList figures; // filled into the reason's text, in order
@@ -63,6 +20,10 @@ struct Refusal {
 
 // How many figures the text of `reason` takes.
 [[nodiscard]] int figureCount(Reason reason);
+
+// A refusal the decoder process gave, or the one the formats' first bytes
+// give, in words: its figures written as the reason's text takes them.
+[[nodiscard]] Refusal refusalOf(const DecodeRefusal& refusal);
 
 // A system error (an errno value) in French, whatever the locale; for an
 // error without French words of the program's own, its number and the

@@ -376,8 +376,7 @@ std::optional<oracle::LoadFailure> Form1::loadPicture(oracle::Box which, int car
 
 std::optional<oracle::LoadFailure> Form1::readIntoBox(oracle::Box which, int card)
 {
-    const QSize desktop = screen() != nullptr ? screen()->virtualSize() : QSize(4096, 4096);
-    CardPicture picture = readCardPicture(cardFolder_, card, screenScale(), desktop, cardPlace());
+    CardPicture picture = readCardPicture(cardFolder_, card, screenScale(), cardPlace());
     if (picture.refusal) {
         return oracle::LoadFailure{which, picture.file,
                                    texts::cannotShow(picture.file, cardFolder_, *picture.refusal).toStdString()};

@@ -9,7 +9,7 @@
 
 #include <random>
 
-#include "decoder/picture.h"
+#include "support/decoded.h"
 #include "support/hostile_pictures.h"
 
 class PictureFuzzTest : public QObject {
@@ -100,7 +100,8 @@ void PictureFuzzTest::mutatedPicturesAreShownOrRefusedWithAReason()
     int refused = 0;
     constexpr int kRuns = 20000;
     for (int run = 0; run < kRuns; ++run) {
-        const PictureRead read = decodePicture(mutate(seeds[run % seeds.size()], random), visible);
+        const PictureRead read =
+            decoded::decode(mutate(seeds[run % seeds.size()], random), {{visible.width(), visible.height()}, 1});
         if (read.image.isNull()) {
             QVERIFY2(read.refusal && !read.refusal->text().isEmpty(),
                      qPrintable(QStringLiteral("run %1: refused without a reason").arg(run)));

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "decoder/jpeg_layout.h"
-#include "decoder/picture.h"
-#include "pictures/picture_format.h"
+#include "protocol/formats.h"
 #include "support/bad_card_files.h"
 #include "support/colour.h"
+#include "support/decoded.h"
 #include "support/hostile_pictures.h"
 
 Q_DECLARE_METATYPE(Reason)
@@ -31,14 +31,13 @@ class PictureTest : public QObject {
     int files_ = 0;
 
 private slots:
-    void onlyThePluginOfTheCardsFormatIsLoaded();
+    void noImagePluginIsLoaded();
     void formatIsToldFromTheFirstBytes_data();
     void formatIsToldFromTheFirstBytes();
     void badFilesAreRefusedWithTheirReason_data();
     void badFilesAreRefusedWithTheirReason();
     void jpegLayout_data();
     void jpegLayout();
-    void onlyTheVisiblePartIsDecoded();
     void photosAreShownUpright_data();
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
@@ -51,11 +50,11 @@ private slots:
 namespace {
 
 // Reads the file at path as the window reads a card.
-PictureRead readFile(const QString& path, QSize visible)
+PictureRead readFile(const QString& path)
 {
     const QFileInfo file(path);
-    return readPicture(QFile::encodeName(file.path()).toStdString(), QFile::encodeName(file.fileName()).toStdString(),
-                       visible);
+    return decoded::readFile(QFile::encodeName(file.path()).toStdString(),
+                             QFile::encodeName(file.fileName()).toStdString());
 }
 
 QString why(const PictureRead& read)
@@ -113,21 +112,19 @@ QStringList loadedImagePlugins()
 } // namespace
 
 // Asking Qt which decoder reads a file loads every image plug-in installed
-// (SVG, PDF, TIFF and the others, where installed). A JPEG card is read by
-// the JPEG plug-in alone; GIF, PNG and BMP by their own readers, and a refused
-// format loads none. (Writing
-// a picture with Qt loads them all: this runs first, on files written
-// without Qt's image writers.)
-void PictureTest::onlyThePluginOfTheCardsFormatIsLoaded()
+// (SVG, PDF, TIFF and the others, where installed). The decoder reads each
+// format with its own library, and loads none. (Writing a picture with Qt
+// loads them all: this runs first, on files written without Qt's writers.)
+void PictureTest::noImagePluginIsLoaded()
 {
     QFile card(QStringLiteral(ORVENDEL_DECK_BUILD_DIR "/vqk01.jpg"));
     QVERIFY(card.open(QIODevice::ReadOnly));
     for (const QByteArray& bytes :
          {card.readAll(), kGif, hostile::svgOfShapes(3), hostile::pdfOfFills(3), hostile::floatTiff(2, 2),
           QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), hostile::tga(2, 2)}) {
-        Q_UNUSED(decodePicture(bytes, {100, 100}));
+        Q_UNUSED(decoded::decode(bytes));
     }
-    QCOMPARE(loadedImagePlugins(), QStringList{"libqjpeg.so"});
+    QCOMPARE(loadedImagePlugins(), QStringList{});
 }
 
 void PictureTest::formatIsToldFromTheFirstBytes_data()
@@ -182,15 +179,16 @@ void PictureTest::formatIsToldFromTheFirstBytes()
     QFETCH(Reason, reason);
     QFETCH(QStringList, figures);
 
-    const PictureFormat told = pictureFormat(bytes);
-    QCOMPARE(told.format ? formatName(*told.format) : QByteArray(), format);
+    const PictureFormat told = pictureFormat(ByteView(bytes.constData(), bytes.size()));
+    QCOMPARE(told.format ? QByteArray(kFormatNames[static_cast<std::size_t>(*told.format)]).toLower() : QByteArray(),
+             format);
     QCOMPARE(told.refusal.has_value(), format.isEmpty());
     if (told.refusal) {
         QCOMPARE(told.refusal->reason, reason);
-        QCOMPARE(told.refusal->figures, figures);
+        QCOMPARE(refusalOf(*told.refusal).figures, figures);
     } else {
         // What is read is shown, and named where a refusal says what is read.
-        const PictureRead read = decodePicture(bytes, {100, 100});
+        const PictureRead read = decoded::decode(bytes);
         QVERIFY2(!read.refusal, qPrintable(why(read)));
         QVERIFY(!read.image.isNull());
         const Refusal unknown{Reason::NotAPicture, {}};
@@ -267,25 +265,6 @@ void PictureTest::jpegLayout()
     }
 }
 
-void PictureTest::onlyTheVisiblePartIsDecoded()
-{
-    const QImage whole = hostile::pattern({1600, 1200});
-    const QString path = write(hostile::encode(whole, false, 95));
-    const PictureRead read = readFile(path, {500, 300});
-    QVERIFY2(!read.refusal, qPrintable(why(read)));
-    QCOMPARE(read.size, QSize(1600, 1200));
-    QCOMPARE(read.image.size(), QSize(500, 300));
-    const QImage reference = QImage(path).copy(0, 0, 500, 300).convertToFormat(read.image.format());
-    for (const QPoint p : {QPoint(10, 10), QPoint(250, 150), QPoint(499, 299), QPoint(130, 64)}) {
-        const QColor a = read.image.pixelColor(p);
-        const QColor b = reference.pixelColor(p);
-        QVERIFY2(sameColour(a, b), qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
-    }
-    // A picture smaller than what can be seen is read whole.
-    const PictureRead small = readFile(path, {4000, 4000});
-    QCOMPARE(small.image.size(), QSize(1600, 1200));
-}
-
 void PictureTest::photosAreShownUpright_data()
 {
     QTest::addColumn<int>("orientation");
@@ -306,16 +285,14 @@ void PictureTest::photosAreShownUpright()
     const QSize expected = orientation >= 5 ? QSize(400, 640) : QSize(640, 400);
     QCOMPARE(upright.size(), expected);
 
-    const QSize visible(300, 180);
-    const PictureRead read = readFile(path, visible);
+    const PictureRead read = readFile(path);
     QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.size, expected);
-    QCOMPARE(read.image.size(), visible);
-    // The part read alone is the top-left part of the upright whole.
-    const QImage reference = upright.copy(QRect(QPoint(0, 0), visible)).convertToFormat(read.image.format());
+    QCOMPARE(read.image.size(), expected);
+    const QImage reference = upright.convertToFormat(read.image.format());
     int worst = 0;
-    for (int y = 0; y < visible.height(); y += 7) {
-        for (int x = 0; x < visible.width(); x += 7) {
+    for (int y = 0; y < expected.height(); y += 7) {
+        for (int x = 0; x < expected.width(); x += 7) {
             const QColor a = read.image.pixelColor(x, y);
             const QColor b = reference.pixelColor(x, y);
             worst = std::max(worst, colourDistance(a, b));
@@ -328,7 +305,7 @@ void PictureTest::progressiveWithinTheLimitsIsShown()
 {
     // 200 scans of a small picture: within both the scan and the work limits.
     const QByteArray bytes = hostile::withScans(hostile::encode(hostile::pattern({160, 160}), true), 200);
-    const PictureRead read = readFile(write(bytes), {800, 600});
+    const PictureRead read = readFile(write(bytes));
     QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.image.size(), QSize(160, 160));
 }
@@ -349,7 +326,7 @@ void PictureTest::cutJpegIsRefusedWhateverIsLogged()
 {
     QFETCH(QByteArray, bytes);
     QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false")); // as QT_LOGGING_RULES sets them
-    const PictureRead read = decodePicture(bytes, {800, 600});
+    const PictureRead read = decoded::decode(bytes);
     QLoggingCategory::setFilterRules({});
     QVERIFY(read.image.isNull());
     QVERIFY(read.refusal.has_value());
@@ -541,7 +518,7 @@ void PictureTest::structureRules()
     QFETCH(Reason, reason);
     QFETCH(QSize, size);
     QFETCH(QList<QRgb>, colours);
-    const PictureRead read = decodePicture(bytes, {1920, 1080}, {{150, 250}, 1});
+    const PictureRead read = decoded::decode(bytes, {{150, 250}, 1});
     if (!size.isValid()) {
         QVERIFY2(read.refusal, "shown");
         QCOMPARE(read.refusal->reason, reason);
@@ -549,7 +526,8 @@ void PictureTest::structureRules()
     }
     QVERIFY2(!read.refusal, qPrintable(why(read)));
     QCOMPARE(read.size, size);
-    QCOMPARE(read.image.size(), shownSize(size, {1920, 1080}, {{150, 250}, 1}));
+    const Size shown = shownSize({size.width(), size.height()}, {{150, 250}, 1});
+    QCOMPARE(read.image.size(), QSize(shown.width, shown.height));
     if (!colours.isEmpty()) {
         const QImage image = read.image.convertToFormat(QImage::Format_ARGB32);
         const QPoint last(image.width() - 1, image.height() - 1);
@@ -579,7 +557,7 @@ void PictureTest::badFilesAreRefusedWithTheirReason()
     if (QTest::currentTestFailed()) {
         return;
     }
-    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {4096, 4096});
+    const PictureRead read = decoded::readFile(deck.nativeFolder(), "vqk05.jpg");
     bad_card_files::clearSpoiled(path);
     QVERIFY2(read.refusal.has_value(), "the picture was read");
     QCOMPARE(read.refusal->reason, reason);

@@ -24,8 +24,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "decoder/picture.h"
 #include "support/bad_card_files.h"
+#include "support/decoded.h"
 #include "support/fixture_deck.h"
 #include "support/hostile_pictures.h"
 #include "support/process_memory.h"
@@ -138,7 +138,7 @@ void BadPicturesTest::drawStopsAndRecovers()
     const long peak = processMemoryKiB("VmHWM:") - before;
     QVERIFY2(peak < 48L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
     // The reader gives the same reason on its own.
-    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {4096, 4096});
+    const PictureRead read = decoded::readFile(deck.nativeFolder(), "vqk05.jpg");
     QVERIFY(read.refusal.has_value());
     QCOMPARE(read.refusal->reason, reason);
 
@@ -253,7 +253,7 @@ void BadPicturesTest::legalFilesAreShown()
     QCOMPARE(w.find("Image2")->size(), size);
     QVERIFY2(peak < 48L * 1024, qPrintable(QStringLiteral("peak %1 KiB above the start").arg(peak)));
 
-    const PictureRead read = readPicture(deck.nativeFolder(), "vqk05.jpg", {1000, 1000});
+    const PictureRead read = decoded::readFile(deck.nativeFolder(), "vqk05.jpg");
     QVERIFY(!read.refusal);
     QCOMPARE(read.size, size);
     for (qsizetype i = 0; i < at.size(); ++i) {
