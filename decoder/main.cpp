@@ -112,6 +112,7 @@ bool testAction(Kind kind, const std::string& bytes, int channel)
         }
     }
     case Kind::TestCrash:
+        // cppcheck-suppress nullPointer
         *static_cast<volatile int*>(nullptr) = 1; // NOLINT(clang-analyzer-core.NullDereference): a crash, as asked
         return true;
     case Kind::TestHang: {

@@ -11,7 +11,7 @@ void premultiply(Image& image);
 // The picture scaled to `size` by area averaging: each pixel made is the
 // mean of the picture's area it covers, each of those pixels weighed by the
 // part of it covered (colours weighed by alpha). Empty when there is no memory.
-[[nodiscard]] Image scaled(const Image& image, Size size);
+[[nodiscard]] Image scaled(const Image& source, Size size);
 
 // The work of scaling a picture of `source` size, in the units of
 // picture_limits::kMaxDecodedBytes.

@@ -123,7 +123,7 @@ int startDecoder(void* data)
     }
     ::execve(spawn->path, spawn->arguments, environ);
     spawn->error = errno;
-    ::_exit(127);
+    return 127; // the child's exit status
 }
 
 } // namespace
@@ -174,7 +174,7 @@ void PictureDecoder::start()
     sigset_t all;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &spawn.mask);
-    constexpr std::size_t kStackBytes = 64 * 1024;
+    constexpr std::size_t kStackBytes = std::size_t{64} * 1024;
     alignas(16) static std::array<char, kStackBytes> stack{};
     const pid_t pid = ::clone(startDecoder, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &spawn);
     const int cloneError = errno;

@@ -13,11 +13,16 @@ class ByteView {
 public:
     constexpr ByteView() = default;
     constexpr ByteView(const char* data, std::int64_t size) : data_(data), size_(size) {}
+    // cppcheck-suppress noExplicitConstructor
     constexpr ByteView(std::string_view text) // NOLINT(google-explicit-constructor): a view of a view
         : data_(text.data()), size_(static_cast<std::int64_t>(text.size()))
     {
     }
-    template <std::size_t N> constexpr ByteView(const char (&literal)[N]) : ByteView(literal, N - 1) // NOLINT
+    // A literal's bytes, without its closing zero.
+    template <std::size_t N>
+    // cppcheck-suppress noExplicitConstructor
+    constexpr ByteView(const char (&literal)[N]) // NOLINT(google-explicit-constructor): as a string_view is
+        : ByteView(literal, N - 1)
     {
     }
 
