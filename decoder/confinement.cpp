@@ -22,6 +22,7 @@
 
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The bytes of address space the process holds, from /proc/self/status; -1
 // when it cannot be read.
 long long addressSpaceBytes()
@@ -40,6 +41,7 @@ long long addressSpaceBytes()
     std::fclose(status);
     return kilobytes < 0 ? -1 : kilobytes * 1024;
 }
+#endif
 
 bool limit(int resource, rlim_t soft, rlim_t hard)
 {

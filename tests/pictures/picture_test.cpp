@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,8 @@ private slots:
     void photosAreShownUpright_data();
     void photosAreShownUpright();
     void progressiveWithinTheLimitsIsShown();
+    void shownAsQtsReadersShowedThem_data();
+    void shownAsQtsReadersShowedThem();
     void cutJpegIsRefusedWhateverIsLogged_data();
     void cutJpegIsRefusedWhateverIsLogged();
     void structureRules_data();
@@ -562,6 +566,117 @@ void PictureTest::badFilesAreRefusedWithTheirReason()
     QVERIFY2(read.refusal.has_value(), "the picture was read");
     QCOMPARE(read.refusal->reason, reason);
     QCOMPARE(read.refusal->figures, figures);
+}
+
+namespace {
+
+// The largest difference of a channel between two pictures of one size, and
+// the mean one, in hundredths.
+std::pair<int, int> differences(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    long long sum = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            for (const int shift : {0, 8, 16, 24}) {
+                const int difference =
+                    std::abs(static_cast<int>((l[x] >> shift) & 0xFFU) - static_cast<int>((r[x] >> shift) & 0xFFU));
+                worst = std::max(worst, difference);
+                sum += difference;
+            }
+        }
+    }
+    const long long channels = std::max<long long>(4LL * left.width() * left.height(), 1);
+    return {worst, static_cast<int>(sum * 100 / channels)};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The decoder reads each format with its own library, as Qt's readers did
+// before it: the same pixels at a picture's own size and at libjpeg's scales;
+// scaled by other ratios, within a few levels on average (an exact area
+// average, where Qt's smooth scale places and weighs its samples otherwise:
+// a card's frame at its edge differs most).
+void PictureTest::shownAsQtsReadersShowedThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("within"); // empty: at its own size
+    QTest::addColumn<int>("bound");    // the mean difference of a channel, in hundredths
+    const QString deck = QStringLiteral(ORVENDEL_DECK_BUILD_DIR);
+    QTest::newRow("a card") << fileBytes(deck + QStringLiteral("/vqk01.jpg")) << QSize() << 0;
+    QTest::newRow("a card at twice its size, scaled into its place")
+        << fileBytes(deck + QStringLiteral("/vqk17@2x.jpg")) << QSize(150, 250) << 24;
+    QTest::newRow("a card at twice its size, scaled to a third")
+        << fileBytes(deck + QStringLiteral("/vqk05@2x.jpg")) << QSize(100, 166) << 600;
+    QImage smooth(900, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < smooth.height(); ++y) {
+        for (int x = 0; x < smooth.width(); ++x) {
+            smooth.setPixel(x, y, qRgb(x * 255 / 900, y * 255 / 1500, (x + y) % 256));
+        }
+    }
+    QTest::newRow("a photo, scaled at a third") << hostile::encode(smooth, false, 95) << QSize(300, 500) << 100;
+    QTest::newRow("grey") << hostile::encode(hostile::pattern({60, 40}).convertToFormat(QImage::Format_Grayscale8))
+                          << QSize() << 0;
+    QTest::newRow("turned by its EXIF orientation")
+        << hostile::withOrientation(hostile::encode(hostile::pattern({64, 40}), false, 95), 6) << QSize() << 0;
+    QImage card = QImage(deck + QStringLiteral("/vqk09@2x.jpg")).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < card.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(card.scanLine(y));
+        for (int x = 0; x < card.width(); ++x) {
+            row[x] = (row[x] & 0x00FFFFFFU) | (static_cast<QRgb>(y * 255 / card.height()) << 24U);
+        }
+    }
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    card.save(&pngBuffer, "PNG");
+    QTest::newRow("PNG with alpha, scaled") << png << QSize(150, 250) << 100;
+    // ImageMagick writes CMYK JPEG files as Adobe's programs do, with inverted inks.
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    if (!convert.isEmpty()) {
+        QTemporaryDir dir;
+        const QString rgb = dir.filePath(QStringLiteral("rgb.png"));
+        const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
+        hostile::pattern({80, 60}).save(rgb);
+        QProcess::execute(convert, {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk});
+        QTest::newRow("CMYK") << fileBytes(cmyk) << QSize() << 0;
+    }
+}
+
+void PictureTest::shownAsQtsReadersShowedThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, within);
+    QFETCH(int, bound);
+    QVERIFY(!bytes.isEmpty());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const PictureFit fit = within.isEmpty() ? decoded::kWhole : PictureFit{{within.width(), within.height()}, 1};
+    const PictureRead read = decoded::decode(bytes, fit);
+    QVERIFY2(!read.refusal, qPrintable(why(read)));
+    if (!within.isEmpty()) {
+        reader.setScaledSize(read.image.size());
+    }
+    const QImage qt = reader.read();
+    QCOMPARE(read.image.size(), qt.size());
+    const auto [worst, mean] = differences(read.image, qt);
+    qInfo("channel difference: largest %d, mean %d.%02d", worst, mean / 100, mean % 100);
+    QVERIFY2(mean <= bound, qPrintable(QString::number(mean)));
+    if (bound == 0) {
+        QCOMPARE(worst, 0);
+    }
 }
 
 QTEST_MAIN(PictureTest)
