@@ -53,6 +53,13 @@ Kind askedByFile(std::string_view bytes)
     return Kind::Decode;
 }
 
+// A crash as a file's bug would make it, which the sanitizers' checks leave as it is.
+__attribute__((no_sanitize("address", "undefined"))) void crash()
+{
+    // cppcheck-suppress nullPointer
+    *static_cast<volatile int*>(nullptr) = 1; // NOLINT(clang-analyzer-core.NullDereference): a crash, as asked
+}
+
 [[noreturn]] void spin()
 {
     for (unsigned long turn = 0;; ++turn) {
@@ -111,10 +118,7 @@ bool testAction(Kind kind, const std::string& bytes, int channel)
             blocks.push_back(block);
         }
     }
-    case Kind::TestCrash:
-        // cppcheck-suppress nullPointer
-        *static_cast<volatile int*>(nullptr) = 1; // NOLINT(clang-analyzer-core.NullDereference): a crash, as asked
-        return true;
+    case Kind::TestCrash: crash(); return true;
     case Kind::TestHang: {
         // Waits for bytes that never come, computing nothing.
         char byte = 0;
