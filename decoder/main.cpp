@@ -128,12 +128,14 @@ bool testAction(Kind kind, const std::string& bytes, int channel)
     case Kind::TestOpenFile: tryCall("open", channel); return true;
     case Kind::TestCall: tryCall(bytes, channel); return true;
     case Kind::TestTrickle: {
-        // A byte of an answer now and then, computing all the time.
-        const auto answer = decoder_protocol::pictureAnswer({1, 1}, {1, 1}, false);
-        const auto* at = reinterpret_cast<const char*>(&answer);
-        for (std::size_t sent = 0;; sent = (sent + 1) % (sizeof answer - 1)) {
-            (void)sendAll(channel, at + sent, 1);
-            for (int turn = 0; turn < 20'000'000; ++turn) {
+        // A well-made answer for a 150 x 250 place, then its pixels a byte at
+        // a time, computing all the while.
+        const auto answer = decoder_protocol::pictureAnswer({150, 250}, {150, 250}, false);
+        (void)sendAll(channel, &answer, sizeof answer);
+        const char pixel = 0;
+        for (;;) {
+            (void)sendAll(channel, &pixel, 1);
+            for (int turn = 0; turn < 2'000'000; ++turn) {
                 asm volatile("" : : "r"(turn));
             }
         }
