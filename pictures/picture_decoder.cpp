@@ -33,8 +33,9 @@ namespace {
 // How often a wait looks at the decoder's processor clock.
 constexpr int kTickMs = 5;
 // What a stopped decoder may have computed after its answer, before the stop
-// took hold.
-constexpr long long kRestSlackNs = 2'000'000;
+// took hold, as its clock says it: with a processor-time limit set, the kernel
+// folds a running process's time into its clock at each tick (up to 10 ms).
+constexpr long long kRestSlackNs = 20'000'000;
 
 // The decoder that runs, for a signal handler to end.
 std::atomic<pid_t> runningDecoder{-1};
