@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs it first
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -76,7 +77,7 @@ Turn turnOf(int orientation)
     }
 }
 
-Image turned(const Image& stored, Turn turn)
+Image turned(Image stored, Turn turn)
 {
     if (!turn.mirror && !turn.flip && !turn.quarter) {
         return stored;
@@ -223,7 +224,7 @@ Decoded readJpeg(ByteView bytes, const JpegLayout& layout, PictureFit fit)
         denominator = scaleDenominator(stored, turn.quarter ? fitted->transposed() : *fitted);
         const std::int64_t columns = (stored.width + denominator - 1) / denominator;
         const std::int64_t rows = (stored.height + denominator - 1) / denominator;
-        work = columns * rows * layout.components + scaleWork(Size{static_cast<int>(columns), static_cast<int>(rows)});
+        work = columns * rows * (layout.components + kScalePixelWork); // decoded, then scaled
     } else {
         work = stored.area() * layout.components;
     }
@@ -243,7 +244,7 @@ Decoded readJpeg(ByteView bytes, const JpegLayout& layout, PictureFit fit)
     }
     Decoded decoded;
     decoded.size = upright;
-    decoded.image = turned(image, turn);
+    decoded.image = turned(std::move(image), turn);
     if (decoded.image.isNull()) {
         return refusedDecode(memoryRefusal(upright.area() * 4));
     }

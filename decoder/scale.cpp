@@ -135,8 +135,3 @@ Image scaled(const Image& source, Size size)
     }
     return out;
 }
-
-std::int64_t scaleWork(Size source)
-{
-    return source.area() * picture_limits::kScalePixelWork;
-}

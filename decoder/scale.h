@@ -12,7 +12,3 @@ void premultiply(Image& image);
 // mean of the picture's area it covers, each of those pixels weighed by the
 // part of it covered (colours weighed by alpha). Empty when there is no memory.
 [[nodiscard]] Image scaled(const Image& source, Size size);
-
-// The work of scaling a picture of `source` size, in the units of
-// picture_limits::kMaxDecodedBytes.
-[[nodiscard]] std::int64_t scaleWork(Size source);

@@ -32,10 +32,6 @@ namespace {
 
 // How often a wait looks at the decoder's processor clock.
 constexpr int kTickMs = 5;
-// What a stopped decoder may have computed after its answer, before the stop
-// took hold, as its clock says it: with a processor-time limit set, the kernel
-// folds a running process's time into its clock at each tick (up to 10 ms).
-constexpr long long kRestSlackNs = 20'000'000;
 
 // The decoder that runs, for a signal handler to end.
 std::atomic<pid_t> runningDecoder{-1};
@@ -209,7 +205,7 @@ bool PictureDecoder::watchFrom(Watch& watch, long long budgetNs) const
     return watch.startNs >= 0;
 }
 
-PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind kind)
+std::optional<PictureRead> PictureDecoder::readyDecoder()
 {
     // A decoder that ended since the last picture is replaced.
     if (int status = 0; pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -226,20 +222,17 @@ PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind
         neverReady_ = true;
         return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
     }
+    return std::nullopt;
+}
+
+PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind kind)
+{
+    if (std::optional<PictureRead> refused = readyDecoder()) {
+        return std::move(*refused);
+    }
     Watch watch;
     if (!watchFrom(watch, static_cast<long long>(kDecodeProcessorMs) * 1'000'000)) {
         return stop(Outcome::Closed);
-    }
-    // Stopped since its last answer: one that computed meanwhile, or that has
-    // worked long, is replaced before it is given the file.
-    if (watch.startNs - restingCpuNs_ > kRestSlackNs || watch.startNs > kDecoderRenewSeconds * 1'000'000'000LL) {
-        end();
-        start();
-        if (pid_ <= 0 || !waitUntilReady() ||
-            !watchFrom(watch, static_cast<long long>(kDecodeProcessorMs) * 1'000'000)) {
-            end();
-            return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
-        }
     }
     ::kill(pid_, SIGCONT);
     const Request request = requestFor(kind, bytes.size(), fit);
@@ -281,8 +274,12 @@ PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind
 void PictureDecoder::rest()
 {
     ::kill(pid_, SIGSTOP);
+    // One that has worked long is replaced well before the kernel's limit ends it.
     clockid_t clock{};
-    restingCpuNs_ = ::clock_getcpuclockid(pid_, &clock) == 0 ? processorNs(clock) : 0;
+    if (::clock_getcpuclockid(pid_, &clock) != 0 || processorNs(clock) > kDecoderRenewSeconds * 1'000'000'000LL) {
+        end();
+        start();
+    }
 }
 
 PictureRead PictureDecoder::restart(PictureRead read)
@@ -460,7 +457,6 @@ void PictureDecoder::end()
     runningDecoder.store(-1);
     pid_ = -1;
     ready_ = false;
-    restingCpuNs_ = 0;
     collect();
 }
 

@@ -41,12 +41,15 @@ private:
     enum class Outcome { Done, Closed, OverTime, NoProgress, Spoke };
     struct Watch;
 
+    // Starts the decoder if need be and waits until it is ready; the refusal
+    // when there is none.
+    [[nodiscard]] std::optional<PictureRead> readyDecoder();
     [[nodiscard]] bool waitUntilReady();
     [[nodiscard]] bool watchFrom(Watch& watch, long long budgetNs) const;
     [[nodiscard]] Outcome send(const void* data, qint64 size, Watch& watch);
     [[nodiscard]] Outcome receive(void* data, qint64 size, Watch& watch);
     [[nodiscard]] Outcome waitFor(short events, Watch& watch);
-    // Stops the decoder between requests, noting its processor time.
+    // Stops the decoder between requests, so that it cannot compute at all.
     void rest();
     // Ends the decoder and says why it stopped, as a refusal.
     [[nodiscard]] PictureRead stop(Outcome outcome);
@@ -61,9 +64,8 @@ private:
     int channel_ = -1;
     int startError_ = 0; // errno of the last start that failed
     bool ready_ = false;
-    bool neverReady_ = false;    // a decoder did not say it was ready: it is not started again
-    long long restingCpuNs_ = 0; // its processor time when it was stopped between requests
-    std::vector<int> ended_;     // ended decoders not yet collected
+    bool neverReady_ = false; // a decoder did not say it was ready: it is not started again
+    std::vector<int> ended_;  // ended decoders not yet collected
 };
 
 // The decoder of the window's cards: the program sets where its executable is
