@@ -65,6 +65,13 @@ char state(int pid)
     return close >= 0 && close + 2 < stat.size() ? stat[close + 2] : '?';
 }
 
+// A process that no longer runs: gone, or dead and not yet collected (the
+// window's side collects an ended decoder when it next starts one, never waiting).
+bool ended(int pid)
+{
+    return ::kill(pid, 0) != 0 || state(pid) == 'Z';
+}
+
 template <typename Condition> bool waitUntil(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -251,7 +258,7 @@ void DecoderTest::aFaultCostsOneCard()
     QVERIFY2(!next.refusal, qPrintable(why(next)));
     QCOMPARE(next.image.size(), QSize(150, 250));
     QVERIFY(decoder.processId() != first);
-    QVERIFY(waitUntil([first] { return ::kill(first, 0) != 0; }));
+    QVERIFY(waitUntil([first] { return ended(first); }));
 }
 
 // Stopped (by itself, or by anyone) while it owes an answer, the decoder
@@ -351,7 +358,7 @@ void DecoderTest::aProgramThatNeverSaysReadyIsEndedOnce()
     const PictureRead read = decoder.decode(card(), kFit);
     QVERIFY(read.refusal);
     QCOMPARE(read.refusal->text(), notStarted);
-    QVERIFY(waitUntil([pid] { return ::kill(pid, 0) != 0; }));
+    QVERIFY(waitUntil([pid] { return ended(pid); }));
     // The next draws do not start it, nor wait for it, again.
     const PictureRead again = decoder.decode(card(), kFit);
     QVERIFY(again.refusal);
@@ -383,7 +390,7 @@ void DecoderTest::noDecoderOutlivesItsWindow()
     int status = 0;
     QCOMPARE(::waitpid(window, &status, 0), window);
     QVERIFY(decoderPid > 0);
-    QVERIFY(waitUntil([decoderPid] { return ::kill(decoderPid, 0) != 0 || state(decoderPid) == 'Z'; }));
+    QVERIFY(waitUntil([decoderPid] { return ended(decoderPid); }));
 }
 
 namespace {
