@@ -13,11 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "pictures/picture_decoder.h"
@@ -249,7 +249,7 @@ void DecoderTest::aFaultCostsOneCard()
     QVERIFY(!decoder.decode(card(), kFit).refusal);
     const int first = decoder.processId();
     // A request large enough that the flood fills the socket before it is sent.
-    const PictureRead read = decoder.decode(QByteArray(4 * 1024 * 1024, 'x'), kFit, kind);
+    const PictureRead read = decoder.decode(QByteArray(qsizetype{4} * 1024 * 1024, 'x'), kFit, kind);
     QVERIFY(read.refusal);
     QCOMPARE(read.refusal->text(), reason);
     QVERIFY(read.image.isNull());
@@ -334,7 +334,7 @@ namespace {
 // A program at the decoder's place that never says it is ready.
 QString foreignProgram(const QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("sleeper"));
+    QString path = dir.filePath(QStringLiteral("sleeper"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\nexec sleep 1000\n") < 0) {
         return {};

@@ -641,7 +641,8 @@ void PictureTest::shownAsQtsReadersShowedThem_data()
     pngBuffer.open(QIODevice::WriteOnly);
     card.save(&pngBuffer, "PNG");
     QTest::newRow("PNG with alpha, scaled") << png << QSize(150, 250) << 100;
-    // ImageMagick writes CMYK JPEG files as Adobe's programs do, with inverted inks.
+    // ImageMagick writes CMYK JPEG files as Adobe's programs do, with inverted
+    // inks (Qt 6.8 converts them with its own rounding: within a level).
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (!convert.isEmpty()) {
         QTemporaryDir dir;
@@ -649,7 +650,7 @@ void PictureTest::shownAsQtsReadersShowedThem_data()
         const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
         hostile::pattern({80, 60}).save(rgb);
         QProcess::execute(convert, {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk});
-        QTest::newRow("CMYK") << fileBytes(cmyk) << QSize() << 0;
+        QTest::newRow("CMYK") << fileBytes(cmyk) << QSize() << 100;
     }
 }
 
