@@ -249,7 +249,8 @@ void DecoderTest::aFaultCostsOneCard()
     QVERIFY(!decoder.decode(card(), kFit).refusal);
     const int first = decoder.processId();
     // A request large enough that the flood fills the socket before it is sent.
-    const PictureRead read = decoder.decode(QByteArray(qsizetype{4} * 1024 * 1024, 'x'), kFit, kind);
+    const QByteArray large(qsizetype{4} * 1024 * 1024, 'x');
+    const PictureRead read = decoder.decode(large, kFit, kind);
     QVERIFY(read.refusal);
     QCOMPARE(read.refusal->text(), reason);
     QVERIFY(read.image.isNull());

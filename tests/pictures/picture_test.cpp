@@ -646,10 +646,10 @@ void PictureTest::shownAsQtsReadersShowedThem_data()
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (!convert.isEmpty()) {
         QTemporaryDir dir;
-        const QString rgb = dir.filePath(QStringLiteral("rgb.png"));
+        const QString original = dir.filePath(QStringLiteral("rgb.png"));
         const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
-        hostile::pattern({80, 60}).save(rgb);
-        QProcess::execute(convert, {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk});
+        hostile::pattern({80, 60}).save(original);
+        QProcess::execute(convert, {original, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk});
         QTest::newRow("CMYK") << fileBytes(cmyk) << QSize() << 100;
     }
 }

@@ -167,12 +167,12 @@ void BadPicturesTest::legalFilesAreShown_data()
     const QByteArray rows = hostile::pngRows({150, 250});
     const QByteArray data = hostile::zlibStream(rows);
     // Row y of pngRows holds bytes (7 x + 13 y) & 255, x counting bytes.
-    const auto rgb = [](int x, int y) {
+    const auto pngColour = [](int x, int y) {
         const auto sample = [&](int c) { return (7 * (3 * x + c) + 13 * y) & 0xFF; };
         return qRgb(sample(0), sample(1), sample(2));
     };
     const QList<QPoint> corners{{0, 0}, {149, 0}, {0, 249}, {149, 249}};
-    const QList<QRgb> pngCorners{rgb(0, 0), rgb(149, 0), rgb(0, 249), rgb(149, 249)};
+    const QList<QRgb> pngCorners{pngColour(0, 0), pngColour(149, 0), pngColour(0, 249), pngColour(149, 249)};
     QTest::newRow("PNG with compressed texts of 8 MB each")
         << hostile::pngFile({150, 250}, data, hostile::compressedText(8LL << 20) + hostile::compressedText(8LL << 20))
         << QSize(150, 250) << corners << pngCorners;
