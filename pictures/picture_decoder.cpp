@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include <QScopeGuard>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -68,6 +70,11 @@ long long processorNs(clockid_t clock)
 {
     timespec now{};
     return ::clock_gettime(clock, &now) == 0 ? nanoseconds(now) : -1;
+}
+
+long long threadProcessorNs()
+{
+    return std::max(processorNs(CLOCK_THREAD_CPUTIME_ID), 0LL);
 }
 
 // Whether a process is running or waiting for a processor (not sleeping,
@@ -125,13 +132,15 @@ int startDecoder(void* data)
 
 } // namespace
 
-// What a request may cost: processor time from its start, and progress (bytes
-// or processor time) at least every kNoProgressMs.
+// What a request may cost: processor time from its start (with the draw's
+// earlier pictures, when it shares the draw's budget), and progress (bytes or
+// processor time) at least every kNoProgressMs.
 struct PictureDecoder::Watch {
     clockid_t clock{};
     long long startNs = 0;
     long long budgetNs = 0;
-    long long lastNs = 0;
+    long long lastNs = 0; // the decoder's clock when last read
+    bool shared = false;  // whether the request shares the draw's budget
     Clock::time_point progress;
 };
 
@@ -193,6 +202,36 @@ void PictureDecoder::start()
     ready_ = false;
 }
 
+void PictureDecoder::beginDraw(std::function<bool()> whileWaiting)
+{
+    inDraw_ = true;
+    drawSpentNs_ = 0;
+    drawStartNs_ = threadProcessorNs();
+    whileWaiting_ = std::move(whileWaiting);
+}
+
+void PictureDecoder::endDraw()
+{
+    inDraw_ = false;
+    whileWaiting_ = {};
+}
+
+bool PictureDecoder::overBudget(const Watch& watch) const
+{
+    long long spent = watch.lastNs - watch.startNs;
+    if (watch.shared && inDraw_) {
+        spent += drawSpentNs_ + threadProcessorNs() - drawStartNs_;
+    }
+    return spent > watch.budgetNs;
+}
+
+void PictureDecoder::charge(const Watch& watch)
+{
+    if (watch.shared && inDraw_) {
+        drawSpentNs_ += watch.lastNs - watch.startNs;
+    }
+}
+
 bool PictureDecoder::watchFrom(Watch& watch, long long budgetNs) const
 {
     if (::clock_getcpuclockid(pid_, &watch.clock) != 0) {
@@ -217,23 +256,36 @@ std::optional<PictureRead> PictureDecoder::readyDecoder()
         return refusedRead(Reason::DecoderUnavailable,
                            {neverReady_ ? QStringLiteral("il n'a pas démarré") : systemError(startError_)});
     }
-    if (!ready_ && !waitUntilReady()) {
-        end();
-        neverReady_ = true;
-        return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
+    if (!ready_) {
+        if (const Outcome started = waitUntilReady(); started == Outcome::GivenUp) {
+            end();
+            return refusedRead(Reason::DecodeGivenUp);
+        } else if (started != Outcome::Done) {
+            end();
+            neverReady_ = true;
+            return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});
+        }
     }
     return std::nullopt;
 }
 
 PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind kind)
 {
+    // Called again from whileWaiting_, it would find the decoder owing an answer.
+    if (waiting_) {
+        return refusedRead(Reason::DecodeGivenUp);
+    }
+    waiting_ = true;
+    const auto waited = qScopeGuard([this] { waiting_ = false; });
     if (std::optional<PictureRead> refused = readyDecoder()) {
         return std::move(*refused);
     }
     Watch watch;
-    if (!watchFrom(watch, static_cast<long long>(kDecodeProcessorMs) * 1'000'000)) {
+    if (!watchFrom(watch, static_cast<long long>(kDrawProcessorMs) * 1'000'000)) {
         return stop(Outcome::Closed);
     }
+    watch.shared = true;
+    const auto charged = qScopeGuard([this, &watch] { charge(watch); });
     ::kill(pid_, SIGCONT);
     const Request request = requestFor(kind, bytes.size(), fit);
     if (Outcome sent = send(&request, sizeof request, watch); sent != Outcome::Done) {
@@ -289,18 +341,19 @@ PictureRead PictureDecoder::restart(PictureRead read)
     return read;
 }
 
-bool PictureDecoder::waitUntilReady()
+PictureDecoder::Outcome PictureDecoder::waitUntilReady()
 {
     Watch watch;
     if (!watchFrom(watch, static_cast<long long>(kDecoderStartProcessorMs) * 1'000'000)) {
-        return false;
+        return Outcome::Closed;
     }
     Answer answer;
-    ready_ = receive(&answer, sizeof answer, watch) == Outcome::Done && isReady(answer);
+    const Outcome received = receive(&answer, sizeof answer, watch);
+    ready_ = received == Outcome::Done && isReady(answer);
     if (ready_) {
         rest();
     }
-    return ready_;
+    return received == Outcome::Done && !ready_ ? Outcome::Spoke : received;
 }
 
 PictureDecoder::Outcome PictureDecoder::send(const void* data, qint64 size, Watch& watch)
@@ -360,7 +413,8 @@ PictureDecoder::Outcome PictureDecoder::receive(void* data, qint64 size, Watch& 
     if (now < 0) {
         return Outcome::Closed;
     }
-    return now - watch.startNs > watch.budgetNs ? Outcome::OverTime : Outcome::Done;
+    watch.lastNs = now;
+    return overBudget(watch) ? Outcome::OverTime : Outcome::Done;
 }
 
 PictureDecoder::Outcome PictureDecoder::waitFor(short events, Watch& watch)
@@ -376,15 +430,18 @@ PictureDecoder::Outcome PictureDecoder::waitFor(short events, Watch& watch)
         if (now < 0) {
             return Outcome::Closed; // the decoder is gone
         }
-        if (now - watch.startNs > watch.budgetNs) {
-            return Outcome::OverTime;
-        }
         if (now != watch.lastNs) {
             watch.lastNs = now;
             watch.progress = Clock::now();
         }
+        if (overBudget(watch)) {
+            return Outcome::OverTime;
+        }
         if (ready > 0) {
             return Outcome::Done; // data, room, or the end, which the caller finds
+        }
+        if (whileWaiting_ && whileWaiting_()) {
+            return Outcome::GivenUp;
         }
         // Neither computing nor sending: sleeping, stopped, or waiting on
         // itself. One that waits for a processor on a busy machine is computing.
@@ -403,8 +460,12 @@ PictureRead PictureDecoder::stop(Outcome outcome)
     switch (outcome) {
     case Outcome::OverTime:
         end();
-        read = refusedRead(Reason::DecodeTooLong, {frenchDecimal(kDecodeProcessorMs / 1000.0)});
+        read = refusedRead(Reason::DecodeTooLong, {frenchDecimal(kDrawProcessorMs / 1000.0)});
         break;
+    case Outcome::GivenUp:
+        // The window is closing: no decoder is started for it.
+        end();
+        return refusedRead(Reason::DecodeGivenUp);
     case Outcome::NoProgress:
         end();
         read = refusedRead(Reason::DecoderStopped, {QStringLiteral("il ne répondait plus")});

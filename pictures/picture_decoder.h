@@ -7,8 +7,8 @@
 // their decoders (libjpeg, libpng, giflib, the program's own readers) are
 // given the file's bytes in a process of its own, which can reach nothing
 // (see decoder/confinement.h). This side watches the decoder's processor
-// clock all through a request, ends a decoder that spends its budget or owes
-// an answer and makes no progress, stops it between requests so that it
+// clock all through a request, ends a decoder that spends its draw's budget
+// or owes an answer and makes no progress, stops it between requests so that it
 // cannot compute at all, and reads its answers as untrusted. A decoder that
 // stops, in any way, costs the card it was decoding, with the reason; the
 // next picture starts a new one. The decoder dies with the thread that
@@ -16,6 +16,7 @@
 #include <QByteArray>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "pictures/picture_read.h"
@@ -31,6 +32,13 @@ public:
 
     // Starts the decoder process if none runs, without waiting for it.
     void start();
+    // From beginDraw() to endDraw(), the pictures decoded share one budget of
+    // kDrawProcessorMs, counting this thread's processor time too; outside,
+    // each has it whole. Meanwhile, whileWaiting (if any) is called whenever
+    // the wait for the decoder passes a tick of a few milliseconds; when it
+    // returns true, the picture is given up and the decoder ended at once.
+    void beginDraw(std::function<bool()> whileWaiting = {});
+    void endDraw();
     // Decodes a card file's bytes (see decodePicture) in the decoder process.
     [[nodiscard]] PictureRead decode(const QByteArray& bytes, PictureFit fit,
                                      decoder_protocol::Kind kind = decoder_protocol::Kind::Decode);
@@ -38,14 +46,16 @@ public:
     [[nodiscard]] int processId() const { return pid_; }
 
 private:
-    enum class Outcome { Done, Closed, OverTime, NoProgress, Spoke };
+    enum class Outcome { Done, Closed, OverTime, NoProgress, Spoke, GivenUp };
     struct Watch;
 
     // Starts the decoder if need be and waits until it is ready; the refusal
     // when there is none.
     [[nodiscard]] std::optional<PictureRead> readyDecoder();
-    [[nodiscard]] bool waitUntilReady();
+    [[nodiscard]] Outcome waitUntilReady();
     [[nodiscard]] bool watchFrom(Watch& watch, long long budgetNs) const;
+    [[nodiscard]] bool overBudget(const Watch& watch) const;
+    void charge(const Watch& watch);
     [[nodiscard]] Outcome send(const void* data, qint64 size, Watch& watch);
     [[nodiscard]] Outcome receive(void* data, qint64 size, Watch& watch);
     [[nodiscard]] Outcome waitFor(short events, Watch& watch);
@@ -66,6 +76,11 @@ private:
     bool ready_ = false;
     bool neverReady_ = false; // a decoder did not say it was ready: it is not started again
     std::vector<int> ended_;  // ended decoders not yet collected
+    bool waiting_ = false;    // a request is under way
+    bool inDraw_ = false;
+    long long drawSpentNs_ = 0; // the decoder's processor time for the draw's earlier pictures
+    long long drawStartNs_ = 0; // this thread's processor clock when the draw began
+    std::function<bool()> whileWaiting_;
 };
 
 // The decoder of the window's cards: the program sets where its executable is

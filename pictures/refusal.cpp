@@ -81,7 +81,9 @@ QString textOf(Reason reason)
     case Reason::DecoderUnavailable:
         return QStringLiteral("le décodeur d'images du programme ne peut pas être lancé (%1)");
     case Reason::DecodeTooLong:
-        return QStringLiteral("l'image est trop longue à décoder : son décodage a été arrêté après %1 s de calcul");
+        return QStringLiteral("l'image est trop longue à décoder : son décodage a été arrêté, les images du tirage "
+                              "ayant pris ensemble %1 s de calcul");
+    case Reason::DecodeGivenUp: return QStringLiteral("son décodage a été interrompu");
     case Reason::DecoderOutOfMemory:
         return QStringLiteral("l'image demanderait trop de mémoire pour être décodée (au plus %1 Mo)");
     case Reason::DecoderStopped:

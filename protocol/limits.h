@@ -82,11 +82,11 @@ inline constexpr std::int64_t kCoefficientBytesPerBlock = 64LL * 2;
 inline constexpr std::int64_t kMaxCoefficientBytes = 32LL * 1024 * 1024;
 
 // The decoder process, where the bounds above are the rule and these the
-// kernel's backstop for what no rule foresaw. A picture within the bounds
-// above decodes in well under 0.1 s of processor time here; past this much,
-// the decoder is stopped and the card refused. Counted in processor time, so
-// that a loaded machine does not refuse a sound picture.
-inline constexpr int kDecodeProcessorMs = 300;
+// kernel's backstop for what no rule foresaw. The pictures of one draw share
+// this much processor time, the decoder's and the window's together; past it,
+// the decoder is stopped and the card it was decoding refused. Counted in
+// processor time, so that a loaded machine does not refuse a sound picture.
+inline constexpr int kDrawProcessorMs = 500;
 // A decoder that owes an answer and neither computes nor sends for this long
 // (it sleeps, is stopped or waits on itself) is ended.
 inline constexpr int kNoProgressMs = 300;

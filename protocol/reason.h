@@ -45,6 +45,7 @@ enum class Reason {
     // The decoder process
     DecoderUnavailable, // why
     DecodeTooLong,      // seconds of processor time
+    DecodeGivenUp,      // the window gave the picture up (it is closing)
     DecoderOutOfMemory, // limit
     DecoderStopped,     // how it stopped
     DecoderAnswer,

@@ -14,11 +14,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "oracle/random.h"
 #include "pictures/card_picture.h"
 #include "pictures/compiled_picture.h"
+#include "pictures/picture_decoder.h"
 #include "window/accessible_factory.h"
 #include "window/announcer.h"
 #include "window/answer_box.h"
@@ -263,47 +265,118 @@ CardBox* Form1::box(oracle::Box which) const
 void Form1::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier; // the keypad's 1, 2 and 4 too
-    void (Form1::*action)() = nullptr;
+    Action action = Action::None;
     if (modifiers == Qt::NoModifier) {
         switch (event->key()) {
-        case Qt::Key_1: action = &Form1::Command3_Click; break;
-        case Qt::Key_2: action = &Form1::Command2_Click; break;
-        case Qt::Key_4: action = &Form1::Command4_Click; break;
-        case Qt::Key_F1: action = &Form1::Label2_Click; break;
+        case Qt::Key_1: action = Action::Draw1; break;
+        case Qt::Key_2: action = Action::Draw2; break;
+        case Qt::Key_4: action = Action::Draw4; break;
+        case Qt::Key_F1: action = Action::Help; break;
         default: break;
         }
     } else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Q) {
-        action = &Form1::Command1_Click;
+        event->accept();
+        Command1_Click();
+        return;
     }
-    if (action == nullptr) {
+    if (action == Action::None) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
-    (this->*action)();
+    act(action, event);
+}
+
+// A held key's last release takes back the draw its repeats asked for: the
+// window is idle once the draw under way is whole.
+void Form1::keyReleaseEvent(QKeyEvent* event)
+{
+    if (pendingRepeatKey_ != 0 && !event->isAutoRepeat() && event->key() == pendingRepeatKey_) {
+        pending_ = Action::None;
+        pendingRepeatKey_ = 0;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    pending_ = Action::None;
+    QWidget::closeEvent(event);
 }
 
 void Form1::Command3_Click()
 {
-    tirer(1);
+    act(Action::Draw1);
 }
 
 void Form1::Command2_Click()
 {
-    tirer(2);
+    act(Action::Draw2);
 }
 
 void Form1::Command4_Click()
 {
-    tirer(4);
+    act(Action::Draw4);
 }
 
+// Also while a picture is decoded: the decoder is ended, not waited for.
 void Form1::Command1_Click()
 {
     close();
 }
 
 void Form1::Label2_Click()
+{
+    act(Action::Help);
+}
+
+// A draw asked for while one is made follows it; so does one asked by a held
+// key's repeats, which come faster than a draw may take: those that come
+// together make one draw.
+void Form1::act(Action action, const QKeyEvent* key)
+{
+    const bool repeat = key != nullptr && key->isAutoRepeat();
+    if (drawing_ || repeat) {
+        pending_ = action;
+        pendingRepeatKey_ = repeat ? key->key() : 0;
+        if (!drawing_) {
+            runPendingSoon();
+        }
+        return;
+    }
+    run(action);
+}
+
+void Form1::run(Action action)
+{
+    switch (action) {
+    case Action::None: break;
+    case Action::Draw1: tirer(1); break;
+    case Action::Draw2: tirer(2); break;
+    case Action::Draw4: tirer(4); break;
+    case Action::Help: showHelp(); break;
+    }
+}
+
+// Once the events already come are handled (a held key's release among them).
+void Form1::runPendingSoon()
+{
+    if (pendingSoon_) {
+        return;
+    }
+    pendingSoon_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pendingSoon_ = false;
+        if (drawing_ || closing_) {
+            return; // after the draw, or never
+        }
+        pendingRepeatKey_ = 0;
+        run(std::exchange(pending_, Action::None));
+    });
+}
+
+void Form1::showHelp()
 {
     setText(texts::kHelp.toStdString());
     setTextVisible(true);
@@ -317,8 +390,12 @@ void Form1::tirer(int nb)
     // hidden only if the draw ends with Text1 hidden; nothing is painted
     // before the handler ends, so the screen cannot tell.
     drawing_ = true;
-    const auto drawn = qScopeGuard([this] { drawing_ = false; });
+    cardDecoder().beginDraw([this] { return whileDecoding(); });
+    const auto drawn = qScopeGuard([this] { endDraw(); });
     const std::optional<oracle::LoadFailure> failure = oracle_.tirer(nb);
+    if (closing_) {
+        return;
+    }
     if (failure) {
         showLoadFailure(*failure);
     }
@@ -338,6 +415,34 @@ void Form1::tirer(int nb)
         }
     }
     announce(texts::stoppedDraw(shown, failure->box, forDisplay(text1_)));
+}
+
+// While the decoder works, the window takes its events: "Fin", Ctrl+Q and
+// closing give the draw up at once; a draw asked for follows this one. The
+// cards are painted once the draw is whole, as when no wait was seen.
+bool Form1::whileDecoding()
+{
+    if (canvas_->updatesEnabled()) {
+        canvas_->setUpdatesEnabled(false);
+        paintAfterDraw_ = true;
+    }
+    QCoreApplication::processEvents();
+    return closing_;
+}
+
+void Form1::endDraw()
+{
+    cardDecoder().endDraw();
+    drawing_ = false;
+    if (std::exchange(paintAfterDraw_, false)) {
+        canvas_->setUpdatesEnabled(true);
+    }
+    if (std::exchange(rescaleAfterDraw_, false)) {
+        showCardsAtScreenScale();
+    }
+    if (pending_ != Action::None) {
+        runPendingSoon();
+    }
 }
 
 void Form1::announce()
@@ -406,6 +511,7 @@ bool Form1::event(QEvent* event)
 void Form1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    closing_ = false;
     if (!screenChangeWatch_) {
         screenChangeWatch_ = connect(windowHandle(), &QWindow::screenChanged, this, &Form1::followScreen);
         followScreen();
@@ -436,11 +542,17 @@ void Form1::followScreen()
 // now keeps its picture until the next draw says why.
 void Form1::showCardsAtScreenScale()
 {
+    if (drawing_) {
+        rescaleAfterDraw_ = true;
+        return;
+    }
     const int scale = screenScale();
     if (scale == cardScale_) {
         return;
     }
     cardScale_ = scale;
+    cardDecoder().beginDraw();
+    const auto read = qScopeGuard([] { cardDecoder().endDraw(); });
     const QPixmap back = cardBack(scale);
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         if (cardsShown_[i] == 0) {

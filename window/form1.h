@@ -41,16 +41,25 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Action { None, Draw1, Draw2, Draw4, Help };
     void Command3_Click();
     void Command2_Click();
     void Command4_Click();
     void Command1_Click();
     void Label2_Click();
+    void act(Action action, const QKeyEvent* key = nullptr);
+    void run(Action action);
+    void runPendingSoon();
+    void showHelp();
+    [[nodiscard]] bool whileDecoding();
+    void endDraw();
     [[nodiscard]] CardBox* box(oracle::Box which) const;
     void tirer(int nb);
     void showLoadFailure(const oracle::LoadFailure& failure);
@@ -97,5 +106,13 @@ private:
     bool text1InStep_ = false; // whether Text1's widget holds text1_
     bool text1Shown_ = false;  // as the draw last set it; during a draw Text1 stays on screen
     bool drawing_ = false;
+    // What was asked for while a draw was made, or by a held key's repeats,
+    // done once the draw is whole: the last asked, once.
+    Action pending_ = Action::None;
+    int pendingRepeatKey_ = 0; // the held key it came from; its release takes it back
+    bool pendingSoon_ = false;
+    bool closing_ = false;        // closed while a picture was decoded: the draw is given up
+    bool paintAfterDraw_ = false; // painting was held while a picture was decoded
+    bool rescaleAfterDraw_ = false;
     std::string caption1_;
 };

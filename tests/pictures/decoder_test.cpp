@@ -222,7 +222,7 @@ void DecoderTest::aFaultCostsOneCard_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("reason");
-    const QString tooLong = text(Reason::DecodeTooLong, {frenchDecimal(picture_limits::kDecodeProcessorMs / 1000.0)});
+    const QString tooLong = text(Reason::DecodeTooLong, {frenchDecimal(picture_limits::kDrawProcessorMs / 1000.0)});
     QTest::newRow("spins") << Kind::TestSpin << tooLong;
     QTest::newRow("spins, sending a byte now and then") << Kind::TestTrickle << tooLong;
     QTest::newRow("allocates without end")

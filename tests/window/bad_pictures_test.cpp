@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -22,8 +23,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "pictures/picture_decoder.h"
 #include "support/bad_card_files.h"
 #include "support/decoded.h"
 #include "support/fixture_deck.h"
@@ -40,6 +43,21 @@ Q_DECLARE_METATYPE(QList<QPoint>)
 Q_DECLARE_METATYPE(Reason)
 Q_DECLARE_METATYPE(Refusal)
 
+namespace {
+
+using Quit = std::function<void(const window_testing::Window&)>;
+
+// Whether a child process has ended, collected or not.
+bool ended(int pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Quit)
+
 class BadPicturesTest : public QObject {
     Q_OBJECT
 
@@ -48,6 +66,8 @@ private slots:
     void drawStopsAndRecovers();
     void aFailingDecoderCostsOneCard_data();
     void aFailingDecoderCostsOneCard();
+    void quittingGivesTheDecodeUp_data();
+    void quittingGivesTheDecodeUp();
     void legalFilesAreShown_data();
     void legalFilesAreShown();
     void otherPictureFormatsUnderTheJpgNameAreShown_data();
@@ -78,7 +98,7 @@ void BadPicturesTest::aFailingDecoderCostsOneCard_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Refusal>("refusal");
     QTest::newRow("spins") << QByteArray("GIF89aorvendel-test:spin")
-                           << Refusal{Reason::DecodeTooLong, {frenchDecimal(kDecodeProcessorMs / 1000.0)}};
+                           << Refusal{Reason::DecodeTooLong, {frenchDecimal(kDrawProcessorMs / 1000.0)}};
     QTest::newRow("allocates without end") << QByteArray("GIF89aorvendel-test:allocate")
                                            << Refusal{Reason::DecoderOutOfMemory, {megabytes(kDecoderMemoryBytes)}};
     QTest::newRow("crashes") << QByteArray("GIF89aorvendel-test:crash")
@@ -106,6 +126,48 @@ void BadPicturesTest::aFailingDecoderCostsOneCard()
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
     QCOMPARE(w.cardIn("Image2"), kBadCard);
+}
+
+void BadPicturesTest::quittingGivesTheDecodeUp_data()
+{
+    QTest::addColumn<Quit>("quit");
+    // Each asked while the decoder spins on the second card of a draw.
+    QTest::newRow("Ctrl+Q") << Quit([](const Window& w) {
+        QCoreApplication::postEvent(w.find("Command2"),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
+    });
+    QTest::newRow("Fin") << Quit([](const Window& w) {
+        QWidget* fin = w.find("Command1");
+        const QPointF middle = QRectF(fin->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                fin, new QMouseEvent(type, middle, fin->mapToGlobal(middle), Qt::LeftButton,
+                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        }
+    });
+    QTest::newRow("closed by its title bar")
+        << Quit([](const Window& w) { QCoreApplication::postEvent(w.form->windowHandle(), new QCloseEvent); });
+}
+
+// Quitting while a picture is decoded ends the decoder at once: the draw is
+// given up, not finished, and no decoder is started for it.
+void BadPicturesTest::quittingGivesTheDecodeUp()
+{
+    QFETCH(Quit, quit);
+    FixtureDeck deck;
+    writeBytes(deck.path(kBadCard), QByteArray("GIF89aorvendel-test:spin"));
+    Window w(deck, {1, 2, 3, kBadCard});
+    w.click("Command2");
+    QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
+    const int decoder = cardDecoder().processId();
+    QVERIFY(decoder > 0);
+    quit(w); // comes while the next draw waits for its second card
+    w.click("Command2");
+    QVERIFY(!w.form->isVisible());
+    QVERIFY2(!w.answer().contains(Refusal{Reason::DecodeTooLong, {frenchDecimal(kDrawProcessorMs / 1000.0)}}.text()),
+             qPrintable(w.answer()));
+    QCOMPARE(cardDecoder().processId(), -1);
+    QTRY_VERIFY(ended(decoder));
 }
 
 void BadPicturesTest::drawStopsAndRecovers()

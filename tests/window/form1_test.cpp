@@ -83,7 +83,8 @@ private slots:
     void accessibleNames();
     void keys_data();
     void keys();
-    void heldKeyDrawsOnceForEachRepeat();
+    void heldKeyMergesItsRepeats_data();
+    void heldKeyMergesItsRepeats();
     void ctrlQEndsTheEventLoopWithStatusZero();
     void tabOrder();
     void smallWindowReachesEveryControl_data();
@@ -562,8 +563,20 @@ void Form1Test::keys()
     QCOMPARE(QApplication::focusWidget(), w.find("Command3")); // the focus stays where it was
 }
 
-void Form1Test::heldKeyDrawsOnceForEachRepeat()
+void Form1Test::heldKeyMergesItsRepeats_data()
 {
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<int>("draws");
+    // The press draws at once; the repeats that came meanwhile make one more
+    // draw, unless the key was released before it could start.
+    QTest::newRow("still held") << false << 2;
+    QTest::newRow("released") << true << 1;
+}
+
+void Form1Test::heldKeyMergesItsRepeats()
+{
+    QFETCH(bool, released);
+    QFETCH(int, draws);
     FixtureDeck deck;
     Window w(deck);
     std::vector<int> freshDraws;
@@ -572,6 +585,8 @@ void Form1Test::heldKeyDrawsOnceForEachRepeat()
         freshDraws.push_back(2 + i % 20);
     }
     *w.random = ScriptedRandom::draws(freshDraws);
+    const std::size_t before = w.random->remaining();
+    const std::size_t perDraw = before / 40;
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     // A key held down: one press, then the repeats the keyboard sends, all
@@ -580,11 +595,16 @@ void Form1Test::heldKeyDrawsOnceForEachRepeat()
         QCoreApplication::postEvent(
             w.form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), i > 0));
     }
-    QCoreApplication::processEvents();
-    QCOMPARE(w.random->remaining(), std::size_t{0});
-    QCOMPARE(w.cardIn("Image2"), 21); // the last draw: 20 and 21
+    if (released) {
+        QCoreApplication::postEvent(w.form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier));
+    }
+    const std::size_t expected = before - perDraw * static_cast<std::size_t>(draws);
+    QTRY_COMPARE(w.random->remaining(), expected);
+    QCOMPARE(w.cardIn("Image2"), draws == 1 ? 2 : 3);
+    // Nothing more comes of the key, released now if it was not.
     QCoreApplication::postEvent(w.form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier));
-    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(w.random->remaining(), expected);
 }
 
 void Form1Test::ctrlQEndsTheEventLoopWithStatusZero()
