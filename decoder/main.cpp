@@ -50,6 +50,9 @@ Kind askedByFile(std::string_view bytes)
     if (action == "hang") {
         return Kind::TestHang;
     }
+    if (action == "trickle") {
+        return Kind::TestTrickle;
+    }
     return Kind::Decode;
 }
 

@@ -142,6 +142,7 @@ struct PictureDecoder::Watch {
     long long lastNs = 0; // the decoder's clock when last read
     bool shared = false;  // whether the request shares the draw's budget
     Clock::time_point progress;
+    Clock::time_point windowTurn; // when whileWaiting_ is next called
 };
 
 PictureDecoder::PictureDecoder(std::filesystem::path program) : program_(std::move(program)) {}
@@ -241,6 +242,7 @@ bool PictureDecoder::watchFrom(Watch& watch, long long budgetNs) const
     watch.lastNs = watch.startNs;
     watch.budgetNs = budgetNs;
     watch.progress = Clock::now();
+    watch.windowTurn = watch.progress + std::chrono::milliseconds(kTickMs);
     return watch.startNs >= 0;
 }
 
@@ -437,11 +439,16 @@ PictureDecoder::Outcome PictureDecoder::waitFor(short events, Watch& watch)
         if (overBudget(watch)) {
             return Outcome::OverTime;
         }
+        // The window's turn comes every tick, also while the decoder sends
+        // in dribs and drabs.
+        if (whileWaiting_ && Clock::now() >= watch.windowTurn) {
+            if (whileWaiting_()) {
+                return Outcome::GivenUp;
+            }
+            watch.windowTurn = Clock::now() + std::chrono::milliseconds(kTickMs);
+        }
         if (ready > 0) {
             return Outcome::Done; // data, room, or the end, which the caller finds
-        }
-        if (whileWaiting_ && whileWaiting_()) {
-            return Outcome::GivenUp;
         }
         // Neither computing nor sending: sleeping, stopped, or waiting on
         // itself. One that waits for a processor on a busy machine is computing.

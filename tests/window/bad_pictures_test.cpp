@@ -130,32 +130,41 @@ void BadPicturesTest::aFailingDecoderCostsOneCard()
 
 void BadPicturesTest::quittingGivesTheDecodeUp_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Quit>("quit");
-    // Each asked while the decoder spins on the second card of a draw.
-    QTest::newRow("Ctrl+Q") << Quit([](const Window& w) {
+    // Each asked while the decoder works on the second card of a draw.
+    const Quit ctrlQ = [](const Window& w) {
         QCoreApplication::postEvent(w.find("Command2"),
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
-    });
-    QTest::newRow("Fin") << Quit([](const Window& w) {
-        QWidget* fin = w.find("Command1");
-        const QPointF middle = QRectF(fin->rect()).center();
+    };
+    const Quit fin = [](const Window& w) {
+        QWidget* button = w.find("Command1");
+        const QPointF middle = QRectF(button->rect()).center();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QCoreApplication::postEvent(
-                fin, new QMouseEvent(type, middle, fin->mapToGlobal(middle), Qt::LeftButton,
-                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+                button,
+                new QMouseEvent(type, middle, button->mapToGlobal(middle), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         }
-    });
-    QTest::newRow("closed by its title bar")
-        << Quit([](const Window& w) { QCoreApplication::postEvent(w.form->windowHandle(), new QCloseEvent); });
+    };
+    const Quit titleBar = [](const Window& w) { QCoreApplication::postEvent(w.form->windowHandle(), new QCloseEvent); };
+    for (const char* kind : {"spin", "trickle", "hang"}) {
+        const QByteArray bytes = QByteArray("GIF89aorvendel-test:") + kind;
+        QTest::addRow("Ctrl+Q, decoder %s", kind) << bytes << ctrlQ;
+        QTest::addRow("Fin, decoder %s", kind) << bytes << fin;
+        QTest::addRow("closed by its title bar, decoder %s", kind) << bytes << titleBar;
+    }
 }
 
-// Quitting while a picture is decoded ends the decoder at once: the draw is
-// given up, not finished, and no decoder is started for it.
+// Quitting while a picture is decoded ends the decoder at once, whatever it
+// does (computes, sends in dribs and drabs, waits): the draw is given up, not
+// finished with the card's refusal, and no decoder is started for it.
 void BadPicturesTest::quittingGivesTheDecodeUp()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(Quit, quit);
     FixtureDeck deck;
-    writeBytes(deck.path(kBadCard), QByteArray("GIF89aorvendel-test:spin"));
+    writeBytes(deck.path(kBadCard), bytes);
     Window w(deck, {1, 2, 3, kBadCard});
     w.click("Command2");
     QCOMPARE(w.shownBoxes(), (QStringList{"image1", "Image2", "image5"}));
@@ -164,8 +173,7 @@ void BadPicturesTest::quittingGivesTheDecodeUp()
     quit(w); // comes while the next draw waits for its second card
     w.click("Command2");
     QVERIFY(!w.form->isVisible());
-    QVERIFY2(!w.answer().contains(Refusal{Reason::DecodeTooLong, {frenchDecimal(kDrawProcessorMs / 1000.0)}}.text()),
-             qPrintable(w.answer()));
+    QVERIFY2(!w.answer().contains(QStringLiteral("vqk05.jpg")), qPrintable(w.answer()));
     QCOMPARE(cardDecoder().processId(), -1);
     QTRY_VERIFY(ended(decoder));
 }
