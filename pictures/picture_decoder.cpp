@@ -277,6 +277,10 @@ PictureRead PictureDecoder::decode(const QByteArray& bytes, PictureFit fit, Kind
     if (waiting_) {
         return refusedRead(Reason::DecodeGivenUp);
     }
+    // A draw whose budget is spent asks nothing more of the decoder.
+    if (inDraw_ && drawSpentNs_ + threadProcessorNs() - drawStartNs_ > kDrawProcessorMs * 1'000'000LL) {
+        return refusedRead(Reason::DecodeTooLong, {frenchDecimal(kDrawProcessorMs / 1000.0)});
+    }
     waiting_ = true;
     const auto waited = qScopeGuard([this] { waiting_ = false; });
     if (std::optional<PictureRead> refused = readyDecoder()) {

@@ -121,6 +121,7 @@ private slots:
     void stoppedDuringADecodeCostsOneCard();
     void killedDuringADecodeCostsOneCard();
     void cannotComputeBetweenRequests();
+    void aDrawsPicturesShareOneBudget();
     void shippedDecoderKnowsNoTestRequest();
     void aProgramThatNeverSaysReadyIsEndedOnce();
     void noDecoderOutlivesItsWindow();
@@ -318,6 +319,54 @@ void DecoderTest::cannotComputeBetweenRequests()
     QVERIFY(next.refusal);
     QCOMPARE(next.refusal->reason, Reason::DecodeTooLong);
     QVERIFY(!decoder.decode(card(), kFit).refusal);
+}
+
+namespace {
+
+// Computes on this thread until its processor clock has gone on by this much.
+void compute(long long nanoseconds)
+{
+    timespec start{};
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    do {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    } while (ns(now) - ns(start) < nanoseconds);
+}
+
+} // namespace
+
+// The pictures of a draw share one budget, the decoder's time and the
+// window's together: once spent, by either, the draw's next picture is
+// refused, and the next draw (or a picture outside a draw) has it whole.
+void DecoderTest::aDrawsPicturesShareOneBudget()
+{
+    const long long budget = picture_limits::kDrawProcessorMs * 1'000'000LL;
+    PictureDecoder decoder(ORVENDEL_TEST_DECODER);
+    QVERIFY(!decoder.decode(card(), kFit).refusal);
+    // Spent by the decoder on one picture: the next is refused too, and the
+    // decoder started after the first is not ended for it.
+    decoder.beginDraw();
+    QCOMPARE(decoder.decode({}, kFit, Kind::TestSpin).refusal->reason, Reason::DecodeTooLong);
+    const int next = decoder.processId();
+    const PictureRead after = decoder.decode(card(), kFit);
+    QVERIFY(after.refusal);
+    QCOMPARE(after.refusal->reason, Reason::DecodeTooLong);
+    QCOMPARE(decoder.processId(), next);
+    decoder.endDraw();
+    QVERIFY(!decoder.decode(card(), kFit).refusal);
+    // Spent by the window's own thread.
+    decoder.beginDraw();
+    QVERIFY(!decoder.decode(card(), kFit).refusal);
+    compute(budget);
+    const PictureRead late = decoder.decode(card(), kFit);
+    QVERIFY(late.refusal);
+    QCOMPARE(late.refusal->reason, Reason::DecodeTooLong);
+    decoder.endDraw();
+    decoder.beginDraw();
+    QVERIFY(!decoder.decode(card(), kFit).refusal);
+    decoder.endDraw();
 }
 
 void DecoderTest::shippedDecoderKnowsNoTestRequest()
