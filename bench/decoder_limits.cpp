@@ -97,6 +97,14 @@ std::vector<Hostile> hostileFiles()
                      bmp(600, 1000, 1, 0, twoColours, QByteArray(76LL * 1000, '\x55'))});
     files.push_back(
         {"24-MP photo JPEG, scaled into its place", hostile::encode(hostile::pattern({6000, 4000}), false, 90)});
+    // Legal pictures of a photo's size, which decode in a few milliseconds.
+    files.push_back({"PNG 2000 x 1258 RGB, plainly compressed", hostile::png({2000, 1258})});
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += QByteArray(3, static_cast<char>(i)) + QByteArray(1, '\0');
+    }
+    files.push_back({"8-bit BMP 2800 x 2800", bmp(2800, 2800, 8, 0, palette, QByteArray(2800LL * 2800, '\x37'))});
+    files.push_back({"1-bit BMP 4096 x 4096", bmp(4096, 4096, 1, 0, twoColours, QByteArray(512LL * 4096, '\x55'))});
     files.push_back({"decoder spinning (test build)", QByteArray("GIF89aorvendel-test:spin")});
     files.push_back({"decoder allocating without end (test build)", QByteArray("GIF89aorvendel-test:allocate")});
     files.push_back({"decoder crashing (test build)", QByteArray("GIF89aorvendel-test:crash")});

@@ -163,13 +163,13 @@ void BM_pngDataPastTheLastRow(benchmark::State& state)
 }
 BENCHMARK(BM_pngDataPastTheLastRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 16-bit RGBA, interlaced, 1581 x 1581: beyond the work bound (refused).
+// 16-bit RGBA, interlaced, 2500 x 2500: beyond the work bound (refused).
 void BM_pngInterlaced16Bit(benchmark::State& state)
 {
     drawFourCards(
         state,
         [] {
-            return hostile::png({1581, 1581, 16, 6, true});
+            return hostile::png({2500, 2500, 16, 6, true});
         },
         true);
 }

@@ -333,7 +333,8 @@ Decoded readBmp(ByteView bytes, PictureFit fit)
     }
     const Size size{layout.width, layout.height};
     // The pixels are made as 32-bit ones, every one.
-    if (std::optional<DecodeRefusal> refusal = workRefusal(size.area() * 4 + fitWork(size, fit), size)) {
+    if (std::optional<DecodeRefusal> refusal =
+            workRefusal(size.area() * kBmpPixelWork + heldWork(size) + fitWork(size, fit), size)) {
         return refusedDecode(std::move(*refusal));
     }
     const bool rle = layout.compression == kRle8 || layout.compression == kRle4;

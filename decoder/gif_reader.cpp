@@ -206,7 +206,7 @@ Decoded readGif(ByteView bytes, PictureFit fit)
     }
     // The frame's pixels and clear codes, and the part of the screen that is made.
     const std::int64_t work =
-        pixels * kGifPixelWork + stream.clears * kGifClearWork + seen.area() * 4 + fitWork(screen, fit);
+        (pixels + seen.area()) * kGifPixelWork + stream.clears * kGifClearWork + heldWork(seen) + fitWork(screen, fit);
     if (std::optional<DecodeRefusal> refusal =
             workRefusal(work, Size{std::max(frame.Width, screen.width), std::max(frame.Height, screen.height)})) {
         return refusedDecode(std::move(*refusal));

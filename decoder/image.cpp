@@ -7,6 +7,9 @@
 
 bool Image::allocate(Size newSize, bool withAlpha)
 {
+    if (newSize.area() * 4 > picture_limits::kMaxPictureBytes) {
+        return false;
+    }
     try {
         pixels.assign(static_cast<std::size_t>(newSize.area()), 0);
     } catch (const std::bad_alloc&) {

@@ -64,8 +64,15 @@ bool standsAlone(unsigned char marker)
     return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; // RSTn, TEM
 }
 
+// The blocks of each component, by its id, from the frame header's sampling factors.
+struct ComponentBlocks {
+    std::array<int, kMaxComponents> ids{};
+    std::array<std::int64_t, kMaxComponents> blocks{};
+    int count = 0;
+};
+
 // Blocks of every component, from the frame header's sampling factors.
-std::int64_t countBlocks(std::string_view header, int width, int height)
+std::int64_t countBlocks(std::string_view header, int width, int height, ComponentBlocks& each)
 {
     // length (2), precision (1), height (2), width (2), components (1), then
     // 3 bytes a component: its id, its sampling factors, its table.
@@ -89,7 +96,10 @@ std::int64_t countBlocks(std::string_view header, int width, int height)
         const std::int64_t columns = (static_cast<std::int64_t>(width) * h[c] + blockWidth - 1) / blockWidth;
         const std::int64_t rows = (static_cast<std::int64_t>(height) * v[c] + blockHeight - 1) / blockHeight;
         blocks += columns * rows;
+        each.ids[static_cast<std::size_t>(c)] = at(header, 8 + 3 * static_cast<std::size_t>(c));
+        each.blocks[static_cast<std::size_t>(c)] = columns * rows;
     }
+    each.count = components;
     return blocks;
 }
 
@@ -183,6 +193,33 @@ bool isUnread(unsigned char marker)
     return (marker >= 0xE3 && marker <= 0xED) || marker == 0xEF;
 }
 
+// The coefficients a scan goes over: length (2), the number of components,
+// their ids and tables (2 bytes each), then the band's first and last
+// coefficient. A component the frame does not have counts as its largest.
+std::int64_t scanCoefficients(std::string_view segment, const ComponentBlocks& frame)
+{
+    if (segment.size() < 3) {
+        return 0;
+    }
+    const std::size_t count = at(segment, 2);
+    if (segment.size() < 3 + 2 * count + 2) {
+        return 0;
+    }
+    const int first = at(segment, 3 + 2 * count);
+    const int last = at(segment, 4 + 2 * count);
+    const std::int64_t band = std::max(last - first + 1, 1);
+    const std::int64_t largest = *std::max_element(frame.blocks.begin(), frame.blocks.end());
+    std::int64_t blocks = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int id = at(segment, 3 + 2 * i);
+        const auto* found = std::find(frame.ids.begin(), frame.ids.begin() + frame.count, id);
+        blocks += found != frame.ids.begin() + frame.count
+                      ? frame.blocks[static_cast<std::size_t>(found - frame.ids.begin())]
+                      : largest;
+    }
+    return blocks * band;
+}
+
 } // namespace
 
 JpegLayout readJpegLayout(std::string_view bytes)
@@ -190,6 +227,7 @@ JpegLayout readJpegLayout(std::string_view bytes)
     JpegLayout layout;
     bool frameSeen = false;
     bool secondFrame = false;
+    ComponentBlocks components;
     layout.end = walkMarkers(bytes, [&](const Piece& piece) {
         const std::string_view segment = piece.segment;
         if (isFrameHeader(piece.marker) && frameSeen) {
@@ -204,7 +242,7 @@ JpegLayout readJpegLayout(std::string_view bytes)
             layout.height = (at(segment, 3) << 8U) | at(segment, 4);
             layout.width = (at(segment, 5) << 8U) | at(segment, 6);
             layout.components = at(segment, 7);
-            layout.blocks = countBlocks(segment, layout.width, layout.height);
+            layout.blocks = countBlocks(segment, layout.width, layout.height, components);
         } else if (piece.marker == kHierarchyDefinition) {
             layout.hierarchical = true;
         } else if (piece.marker == kComment || piece.marker == kApp1 || piece.marker == kApp2) {
@@ -216,6 +254,7 @@ JpegLayout readJpegLayout(std::string_view bytes)
                 layout.partialScan = true;
             }
             layout.entropyBytes += static_cast<std::int64_t>(piece.end - piece.begin - 2 - segment.size());
+            layout.scanCoefficients += scanCoefficients(segment, components);
         }
     });
     if (secondFrame && layout.end == JpegLayout::End::Image) {

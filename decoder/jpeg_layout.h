@@ -27,7 +27,10 @@ struct JpegLayout {
     int width = 0;
     int height = 0;
     int components = 0;
-    std::int64_t blocks = 0;       // 8 x 8 blocks of all components, as sampled
+    std::int64_t blocks = 0; // 8 x 8 blocks of all components, as sampled
+    // The coefficients the scans go over: for each scan, the blocks of its
+    // components times the coefficients of its band.
+    std::int64_t scanCoefficients = 0;
     int scans = 0;                 // start-of-scan markers before the end of the image
     bool partialScan = false;      // a scan holds fewer components than the frame
     std::int64_t entropyBytes = 0; // the scans' entropy-coded data

@@ -217,22 +217,30 @@ Decoded readJpeg(ByteView bytes, const JpegLayout& layout, PictureFit fit)
     const Turn turn = turnOf(exifOrientation(bytes));
     const Size upright = turn.quarter ? stored.transposed() : stored;
     const std::optional<Size> fitted = fittedSize(upright, fit);
-    int denominator = 1;
-    std::int64_t work = 0;
-    if (fitted) {
-        // The decoder scales the picture as stored, before it is turned upright.
-        denominator = scaleDenominator(stored, turn.quarter ? fitted->transposed() : *fitted);
-        const std::int64_t columns = (stored.width + denominator - 1) / denominator;
-        const std::int64_t rows = (stored.height + denominator - 1) / denominator;
-        work = columns * rows * (layout.components + kScalePixelWork); // decoded, then scaled
-    } else {
-        work = stored.area() * layout.components;
+    // The decoder scales the picture as stored, before it is turned upright.
+    const int denominator = fitted ? scaleDenominator(stored, turn.quarter ? fitted->transposed() : *fitted) : 1;
+    const std::int64_t pixels = ((stored.width + denominator - 1) / denominator) *
+                                static_cast<std::int64_t>((stored.height + denominator - 1) / denominator);
+    // Every block is entropy-decoded, at any scale; the pixels made are
+    // scaled once more when the decoder's own scale does not reach the fit.
+    std::int64_t byteWork = kHuffmanByteWork;
+    if (layout.arithmetic) {
+        byteWork = kArithmeticByteWork;
+    } else if (layout.progressive) {
+        byteWork = kProgressiveByteWork;
     }
-    // Every block is entropy-decoded, at any scale.
-    work += layout.blocks * kJpegBlockWork +
-            layout.entropyBytes * (layout.arithmetic ? kArithmeticByteWork : kHuffmanByteWork);
-    if (std::optional<DecodeRefusal> refusal = workRefusal(work, upright)) {
-        return refusedDecode(std::move(*refusal));
+    std::int64_t work = pixels * (kJpegPixelWork + 4 * kHeldByteWork + (fitted ? kScalePixelWork : 0)) +
+                        layout.blocks * kJpegBlockWork + layout.entropyBytes * byteWork;
+    if (layout.progressive) {
+        work += layout.scanCoefficients * kProgressiveCoefficientWork;
+    }
+    if (work > kMaxDecodeWork) {
+        return refusedDecode(
+            layout.progressive ? DecodeRefusal{Reason::ProgressiveTooHeavy, {stored.width, stored.height, layout.scans}}
+                               : DecodeRefusal{Reason::TooMuchToDecode, {upright.width, upright.height}});
+    }
+    if (pixels * 4 > kMaxPictureBytes) {
+        return refusedDecode(memoryRefusal(pixels * 4));
     }
     Image image;
     Progress progress;

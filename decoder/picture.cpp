@@ -49,9 +49,6 @@ std::optional<DecodeRefusal> jpegRefusal(const JpegLayout& layout)
     if (layout.keptMetadata > kMaxKeptMetadata) {
         return DecodeRefusal{Reason::TooMuchMetadata, {layout.keptMetadata, kMaxKeptMetadata}};
     }
-    if (layout.progressive && layout.blocks * std::max(layout.scans, 1) > kMaxProgressiveWork) {
-        return DecodeRefusal{Reason::ProgressiveTooHeavy, {layout.width, layout.height, layout.scans}};
-    }
     // A progressive picture, or one in several scans, or whose scan leaves a
     // component out, is held whole as coefficients while it is decoded.
     const std::int64_t coefficients = layout.blocks * kCoefficientBytesPerBlock;

@@ -139,10 +139,10 @@ Chunks walkChunks(ByteView bytes)
             // Deflate stores data it cannot shrink with a few bytes of its own
             // a block, and a poor encoder's fixed codes take at most 9 bits a
             // byte: compressed data beyond that is not the rows' (empty blocks,
-            // say), and is neither kept nor inflated.
+            // say), and is neither kept nor inflated. Legal, but work for nothing.
             const std::int64_t inflated = inflatedBytes(chunks.header);
             if (chunks.dataBytes > inflated + inflated / 8 + 1024) {
-                chunks.fault = Reason::Damaged;
+                chunks.fault = Reason::TooMuchToDecode;
                 return chunks;
             }
         }
@@ -203,6 +203,42 @@ std::optional<Reason> checkImageData(const std::string& kept, std::int64_t expec
         fault = Reason::Truncated; // the data ends before the last row
     }
     return fault;
+}
+
+// The deflate blocks of the kept bytes' IDAT chunks, counted by inflating them
+// block by block; the count stops once past `most`.
+std::int64_t deflateBlocks(const std::string& kept, std::int64_t most)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return 0;
+    }
+    std::array<unsigned char, std::size_t{32} * 1024> out{};
+    std::int64_t blocks = 0;
+    bool ended = false;
+    for (std::int64_t pos = kSignatureBytes;
+         pos + kChunkFrame <= static_cast<std::int64_t>(kept.size()) && !ended && blocks <= most;) {
+        const auto length = bigEndian32(kept.data() + pos);
+        if (bigEndian32(kept.data() + pos + 4) == kData) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kept.data() + pos + 8));
+            stream.avail_in = length;
+            while (stream.avail_in > 0 && blocks <= most) {
+                stream.next_out = out.data();
+                stream.avail_out = out.size();
+                const int result = inflate(&stream, Z_BLOCK);
+                if ((stream.data_type & 128) != 0) {
+                    ++blocks; // at the end of a block (or of the stream's header)
+                }
+                if (result != Z_OK) {
+                    ended = true; // the end, or an error that decoding will tell
+                    break;
+                }
+            }
+        }
+        pos += kChunkFrame + length;
+    }
+    inflateEnd(&stream);
+    return blocks;
 }
 
 struct Source {
@@ -345,10 +381,14 @@ bool decodeRows(Source& source, Image& image, std::vector<png_byte>& indices)
 Decoded readPng(ByteView bytes, PictureFit fit)
 {
     const Chunks chunks = walkChunks(bytes);
+    const Header& header = chunks.header;
+    if (chunks.fault == Reason::TooMuchToDecode) {
+        return refusedDecode(sizeRefusal(header.width, header.height)
+                                 .value_or(DecodeRefusal{Reason::TooMuchToDecode, {header.width, header.height}}));
+    }
     if (chunks.fault) {
         return refusedDecode(*chunks.fault);
     }
-    const Header& header = chunks.header;
     if (!validDepth(header.colourType, header.depth) || chunks.dataBytes == 0) {
         return refusedDecode(Reason::Damaged); // no image data at all is no picture
     }
@@ -358,8 +398,18 @@ Decoded readPng(ByteView bytes, PictureFit fit)
     const std::int64_t inflated = inflatedBytes(header);
     const Size size{static_cast<int>(header.width), static_cast<int>(header.height)};
     // All of the picture is decoded: it is inflated once, by libpng, whose
-    // errors are then told apart (cut or damaged) from the data itself.
-    const std::int64_t work = inflated + size.area() * 4 + fitWork(size, fit);
+    // errors are then told apart (cut or damaged) from the data itself. Its
+    // deflate blocks are counted first only where as many as its data could
+    // hold would be too many; the count builds each block's tables as
+    // decoding does.
+    std::int64_t work = inflated * kInflateByteWork +
+                        size.area() * (header.interlaced ? kPngInterlacedPixelWork : kPngPixelWork) + heldWork(size) +
+                        fitWork(size, fit);
+    if (work + chunks.dataBytes / kMinDeflateBlockBytes * kDeflateBlockWork > kMaxDecodeWork) {
+        work += inflated * kInflateByteWork; // the count's own inflating
+        const std::int64_t most = std::max<std::int64_t>(kMaxDecodeWork - work, 0) / (2 * kDeflateBlockWork);
+        work += deflateBlocks(chunks.kept, most) * 2 * kDeflateBlockWork;
+    }
     if (std::optional<DecodeRefusal> refusal = workRefusal(work, size)) {
         return refusedDecode(std::move(*refusal));
     }

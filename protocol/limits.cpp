@@ -18,9 +18,9 @@ std::optional<DecodeRefusal> sizeRefusal(std::int64_t width, std::int64_t height
     return std::nullopt;
 }
 
-std::optional<DecodeRefusal> workRefusal(std::int64_t decodedBytes, Size picture)
+std::optional<DecodeRefusal> workRefusal(std::int64_t work, Size picture)
 {
-    if (decodedBytes > kMaxDecodedBytes) {
+    if (work > kMaxDecodeWork) {
         return DecodeRefusal{Reason::TooMuchToDecode, {picture.width, picture.height}};
     }
     return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<DecodeRefusal> workRefusal(std::int64_t decodedBytes, Size picture
 
 DecodeRefusal memoryRefusal(std::int64_t pixelBytes)
 {
-    return {Reason::TooMuchMemory, {pixelBytes, kMaxDecodedBytes}};
+    return {Reason::TooMuchMemory, {pixelBytes, kMaxPictureBytes}};
 }
 
 std::optional<Size> fittedSize(Size upright, PictureFit fit)
@@ -52,6 +52,11 @@ std::optional<Size> fittedSize(Size upright, PictureFit fit)
 Size shownSize(Size upright, PictureFit fit)
 {
     return fittedSize(upright, fit).value_or(upright);
+}
+
+std::int64_t heldWork(Size picture)
+{
+    return picture.area() * 4 * kHeldByteWork;
 }
 
 std::int64_t fitWork(Size upright, PictureFit fit)

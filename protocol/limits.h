@@ -39,39 +39,53 @@ inline constexpr std::int64_t kMaxFileBytes = 8LL * 1024 * 1024;
 // beyond this many on a side (JPEG's own limit).
 inline constexpr std::int64_t kMaxPixels = 32LL * 1024 * 1024;
 inline constexpr int kMaxSide = 65535;
-// The work of decoding, in bytes the decoders must produce, every stage
-// counted: for a JPEG, its rows down to the last one seen, all columns, a byte
-// a component; for a PNG, its rows inflated (with a filter byte each, and
-// every pass when interlaced) once to check their size and once to decode
-// them, then the rows decoded as 32-bit pixels (all of them when interlaced,
-// else down to the last one seen); for a GIF, its frame's pixels and the part
-// of its screen that is seen, as 32-bit pixels; for a BMP, its pixels as they
-// are decoded (a byte for a palette's, four otherwise). Each of these takes
-// about 1 to 3 ns a byte here: five pictures at the bound stay within a fifth
-// of a second of processor time, and a photo 4000 pixels wide shows its top
-// 2000 rows.
-inline constexpr std::int64_t kMaxDecodedBytes = 24LL * 1024 * 1024;
-// giflib makes a GIF frame's pixels one at a time through its code table, at
-// about 10 ns each here: each counts as this many bytes.
-inline constexpr std::int64_t kGifPixelWork = 8;
-// At each clear code, giflib empties its table of 4096 codes (about 5 us
-// here): each counts as this many bytes.
-inline constexpr std::int64_t kGifClearWork = 4096;
-// libjpeg entropy-decodes every block of a JPEG, whatever the scale it is
-// decoded at: a block counts as this many bytes, and each byte of
-// entropy-coded data as one of these (about 6 ns a byte with Huffman codes
-// here, 140 ns with arithmetic codes).
-inline constexpr std::int64_t kJpegBlockWork = 8;
-inline constexpr std::int64_t kHuffmanByteWork = 2;
-inline constexpr std::int64_t kArithmeticByteWork = 50;
-// A progressive JPEG is decoded scan by scan over its whole picture, seen or
-// not: scans times 8 x 8 blocks, at about 40 ns each here, bounds its time.
-inline constexpr std::int64_t kMaxProgressiveWork = 1'200'000;
+// The work of decoding, counted from the file's structure before anything is
+// decoded, in units of about a nanosecond of the decoder's processor time
+// here (docs/work-rules.md: each weight, and the pictures it was measured on).
+// A picture is refused beyond kMaxDecodeWork: four pictures at the bound and
+// the window's own work stay within a draw's budget (kDrawProcessorMs). The
+// rule decides the same way on every machine; the processor clock is the
+// backstop.
+inline constexpr std::int64_t kMaxDecodeWork = 100'000'000;
+// JPEG: every 8 x 8 block of every component is entropy-decoded, at any
+// scale; each pixel made (at the scale decoded) is transformed and converted;
+// each byte of entropy-coded data costs by its coding (arithmetic decoding
+// costs most, and a progressive file's refinement scans more than one scan);
+// a progressive file's scans go over the coefficients of their band in every
+// block of their components.
+inline constexpr std::int64_t kJpegBlockWork = 30;
+inline constexpr std::int64_t kJpegPixelWork = 2;
+inline constexpr std::int64_t kHuffmanByteWork = 10;
+inline constexpr std::int64_t kProgressiveByteWork = 25;
+inline constexpr std::int64_t kArithmeticByteWork = 170;
+inline constexpr std::int64_t kProgressiveCoefficientWork = 1;
 inline constexpr int kMaxScans = 256;
-// A picture larger than its place is scaled down to it (Qt's smooth scale,
-// about 1 ns a pixel of the picture here, more when it must convert first):
-// each pixel counts as this many bytes.
-inline constexpr std::int64_t kScalePixelWork = 4;
+// PNG: each byte inflated (filter bytes, and every pass when interlaced) and
+// unfiltered; each pixel made (an interlaced picture's, pass after pass); and
+// each deflate block, whose code tables are built afresh. The blocks are
+// counted before decoding only where they could matter: until then, every
+// kMinDeflateBlockBytes of compressed data counts as one.
+inline constexpr std::int64_t kInflateByteWork = 2;
+inline constexpr std::int64_t kPngPixelWork = 3;
+inline constexpr std::int64_t kPngInterlacedPixelWork = 4;
+inline constexpr std::int64_t kDeflateBlockWork = 900;
+inline constexpr std::int64_t kMinDeflateBlockBytes = 8;
+// GIF: giflib makes a frame's pixels one at a time through its code table,
+// and empties its table of 4096 codes at each clear code.
+inline constexpr std::int64_t kGifPixelWork = 10;
+inline constexpr std::int64_t kGifClearWork = 500;
+// BMP: each pixel decoded, whatever its bits (RLE too).
+inline constexpr std::int64_t kBmpPixelWork = 2;
+// A picture larger than its place is scaled down to it, area-averaging each
+// of its pixels.
+inline constexpr std::int64_t kScalePixelWork = 2;
+// A picture is decoded whole, as 32-bit pixels, into memory the decoder takes
+// afresh, which the kernel hands over page by page: each byte costs.
+inline constexpr std::int64_t kHeldByteWork = 3;
+// A decoded picture is held whole as 32-bit pixels before it is scaled; past
+// this, it is refused for its memory (the decoder's address space would not
+// hold it beside the file).
+inline constexpr std::int64_t kMaxPictureBytes = 64LL * 1024 * 1024;
 // Comments and APP1/APP2 segments, which Qt keeps in memory as it decodes;
 // camera metadata and a colour profile take well under this.
 inline constexpr std::int64_t kMaxKeptMetadata = 1024LL * 1024;
@@ -104,10 +118,11 @@ inline constexpr std::int64_t kDecoderMemoryBytes = 80LL * 1024 * 1024;
 } // namespace picture_limits
 // Why a picture of this size (from its header) is refused; nothing when it is not.
 [[nodiscard]] std::optional<DecodeRefusal> sizeRefusal(std::int64_t width, std::int64_t height);
-// Why a picture whose decoder must produce this many bytes is refused; nothing
-// when it is within kMaxDecodedBytes. The figures said are the picture's size.
-[[nodiscard]] std::optional<DecodeRefusal> workRefusal(std::int64_t decodedBytes, Size picture);
-// Why a picture whose pixels, this many bytes, could not be given memory is refused.
+// Why a picture that would take this much work (see kMaxDecodeWork) is
+// refused; nothing when it is within the bound. The figures said are the picture's size.
+[[nodiscard]] std::optional<DecodeRefusal> workRefusal(std::int64_t work, Size picture);
+// Why a picture whose pixels, this many bytes, are past kMaxPictureBytes or
+// could not be given memory is refused.
 [[nodiscard]] DecodeRefusal memoryRefusal(std::int64_t pixelBytes);
 
 // A picture larger than `within` (in its pixels, upright) is decoded scaled
@@ -126,3 +141,5 @@ struct PictureFit {
 // The work of scaling a picture of `upright` size down to its fitted size; 0
 // when it is not scaled.
 [[nodiscard]] std::int64_t fitWork(Size upright, PictureFit fit);
+// The work of holding a picture of this size as 32-bit pixels.
+[[nodiscard]] std::int64_t heldWork(Size picture);

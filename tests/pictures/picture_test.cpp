@@ -22,6 +22,7 @@
 #include "support/colour.h"
 #include "support/decoded.h"
 #include "support/hostile_pictures.h"
+#include "support/jpeg_encoder.h"
 
 Q_DECLARE_METATYPE(Reason)
 
@@ -452,6 +453,11 @@ void PictureTest::structureRules_data()
     }
     QTest::newRow("dense JPEG of Huffman codes, 1200 x 1200")
         << hostile::encode(hostile::pattern({1200, 1200}), false, 100) << shown << QSize(1200, 1200) << any;
+    // Refinement scans go over every coefficient of their band, a bit at a time.
+    QTest::newRow("grey JPEG of 2500 x 2500 in one scan")
+        << hostile::libjpeg(2500, 2500, 1, false, false, false) << shown << QSize(2500, 2500) << any;
+    QTest::newRow("the same in 11 scans, 9 of them refinements")
+        << hostile::libjpeg(2500, 2500, 1, false, true, false, 9) << Reason::ProgressiveTooHeavy << QSize() << any;
 
     const hostile::PngHeader png{150, 250};
     const QByteArray rows = hostile::pngRows(png);
@@ -463,14 +469,25 @@ void PictureTest::structureRules_data()
         }
         const QByteArray stream = hostile::zlibStream(rows);
         QTest::newRow("PNG whose data starts with 2.5 MB of empty blocks")
-            << hostile::pngFile(png, stream.left(2) + empty + stream.mid(2)) << Reason::Damaged << QSize() << any;
+            << hostile::pngFile(png, stream.left(2) + empty + stream.mid(2)) << Reason::TooMuchToDecode << QSize()
+            << any;
     }
+    // Each deflate block has its code tables built afresh.
+    const QByteArray grey = hostile::pngChunk("PLTE", QByteArray(3, '\x40'));
+    QTest::newRow("palette PNG of 500 x 500 in dynamic blocks of 16 bytes")
+        << hostile::pngFile({500, 500, 8, 3}, hostile::zlibOfTinyDynamicBlocks(501LL * 500, 16), grey) << shown
+        << QSize(500, 500) << QList<QRgb>{qRgb(0x40, 0x40, 0x40), qRgb(0x40, 0x40, 0x40)};
+    QTest::newRow("palette PNG of 1000 x 1000 in dynamic blocks of 16 bytes")
+        << hostile::pngFile({1000, 1000, 8, 3}, hostile::zlibOfTinyDynamicBlocks(1001LL * 1000, 16), grey)
+        << Reason::TooMuchToDecode << QSize() << any;
+    QTest::newRow("PNG of 2000 x 1258, a photo's size")
+        << hostile::png({2000, 1258}) << shown << QSize(2000, 1258) << any;
     QTest::newRow("PNG with no image data, ending with IEND")
         << hostile::pngFile(png, {}) << Reason::Damaged << QSize() << any;
     QTest::newRow("opaque PNG") << hostile::pngFile(png, hostile::zlibStream(rows)) << shown << QSize(150, 250) << any;
 
-    QTest::newRow("GIF of 150 x 250 after 100,000 clear codes")
-        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 0, 1, 100000))
+    QTest::newRow("GIF of 150 x 250 after 300,000 clear codes")
+        << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250, 0, 1, 300000))
         << Reason::TooMuchToDecode << QSize() << any;
     QTest::newRow("GIF of 150 x 250 with a clear code each 250 pixels")
         << hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 250)) << shown << QSize(150, 250) << any;

@@ -230,9 +230,9 @@ inline std::vector<BadFile> all()
     row("TGA of 1400 x 1400") << Spoil([](const QString& p) { writeBytes(p, hostile::tga(1400, 1400)); })
                               << Reason::NotAPicture << QStringList{};
     // Files made to overwhelm the decoders of the formats that are read.
-    row("PNG, 16-bit RGBA interlaced, 1581 x 1581") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::png({1581, 1581, 16, 6, true}));
-    }) << Reason::TooMuchToDecode << QStringList{"1581", "1581"};
+    row("PNG, 16-bit RGBA interlaced, 2500 x 2500") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::png({2500, 2500, 16, 6, true}));
+    }) << Reason::TooMuchToDecode << QStringList{"2500", "2500"};
     row("PNG whose data goes on past its last row") << Spoil([](const QString& p) {
         writeBytes(p, hostile::pngFile({150, 250}, hostile::zlibStream(hostile::pngRows({150, 250}), 64LL << 20)));
     }) << Reason::Damaged << QStringList{};
@@ -253,9 +253,9 @@ inline std::vector<BadFile> all()
     row("GIF whose frame's data ends before its last pixel") << Spoil([](const QString& p) {
         writeBytes(p, hostile::gifFile({150, 250}, {150, 250}, hostile::gifCodes(150 * 100)));
     }) << Reason::Truncated << QStringList{};
-    row("GIF frame of 2000 x 2000") << Spoil([](const QString& p) {
-        writeBytes(p, hostile::gifFile({150, 250}, {2000, 2000}, hostile::gifCodes(100)));
-    }) << Reason::TooMuchToDecode << QStringList{"2000", "2000"};
+    row("GIF frame of 4000 x 3000") << Spoil([](const QString& p) {
+        writeBytes(p, hostile::gifFile({150, 250}, {4000, 3000}, hostile::gifCodes(100)));
+    }) << Reason::TooMuchToDecode << QStringList{"4000", "3000"};
     row("BMP carrying a JPEG") << Spoil([](const QString& p) {
         writeBytes(p, hostile::bmpFile(150, 250, 0, 4, {}, jpegBytes({150, 250}, false)));
     }) << Reason::BmpCompressedAs

@@ -297,6 +297,51 @@ inline QByteArray zlibStream(const QByteArray& bytes, qint64 zeros = 0)
     return out;
 }
 
+// zlib data of `zeros` zero bytes in dynamic Huffman blocks of `perBlock`
+// bytes each: legal, and each block makes the inflater build its code tables.
+// Each block codes two symbols, the zero byte and the block's end, a bit each.
+inline QByteArray zlibOfTinyDynamicBlocks(qint64 zeros, int perBlock)
+{
+    QByteArray out("\x78\x01", 2);
+    std::uint64_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int width) { // least significant bit first
+        bits |= static_cast<std::uint64_t>(value) << count;
+        count += width;
+        while (count >= 8) {
+            out.append(static_cast<char>(bits & 0xFFU));
+            bits >>= 8U;
+            count -= 8;
+        }
+    };
+    for (qint64 left = zeros; left > 0; left -= perBlock) {
+        put(left <= perBlock ? 1 : 0, 1); // the last block
+        put(2, 2);                        // dynamic codes
+        put(0, 5);                        // 257 literal/length codes
+        put(0, 5);                        // 1 distance code
+        put(14, 4);                       // 18 code length codes, in their order 16, 17, 18, 0, 8, ... 1
+        for (const int length : {0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) {
+            put(static_cast<std::uint32_t>(length), 3);
+        }
+        // Code length codes: 1 is "0", 0 is "10", 18 is "11" (first bit lowest).
+        put(0, 1); // literal 0: length 1
+        put(3, 2); // 18: 138 zeros (literals 1 to 138)
+        put(127, 7);
+        put(3, 2); // 18: 117 zeros (literals 139 to 255)
+        put(106, 7);
+        put(0, 1); // the end of block: length 1
+        put(1, 2); // the one distance code: length 0
+        const qint64 here = std::min<qint64>(left, perBlock);
+        for (qint64 i = 0; i < here; ++i) {
+            put(0, 1); // literal 0
+        }
+        put(1, 1); // the end of block
+    }
+    put(0, 7);                                                             // to a byte
+    appendBig32(out, static_cast<quint32>(((zeros % 65521) << 16U) | 1U)); // Adler-32 of zeros
+    return out;
+}
+
 struct PngHeader {
     int width;
     int height;
