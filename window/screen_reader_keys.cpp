@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace {
 
 // A key as the accessibility bus's device event controller takes it, field
@@ -156,6 +158,15 @@ bool ScreenReaderKeys::hold(QObject* receiver, QEvent* event)
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
+    // A held key repeats faster than a slow screen reader answers: while one
+    // of its repeats waits, the next ones are merged into it, so that its
+    // release comes right after (the window makes one draw of a burst).
+    if (key.isAutoRepeat() && std::any_of(held_.begin(), held_.end(), [&key](const std::shared_ptr<Held>& waiting) {
+            return waiting->verdict == Held::Verdict::Waiting && waiting->key->isAutoRepeat() &&
+                   waiting->key->key() == key.key() && waiting->key->type() == QEvent::KeyPress;
+        })) {
+        return true;
+    }
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
         QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("NotifyListenersSync"));

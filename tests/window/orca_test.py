@@ -560,19 +560,50 @@ def window():
     return found.stdout.split()[0] if found.stdout.split() else None
 
 
-def no_key_repeat():
+def key_repeat(on):
     """Keys are held down until Orca has seen them, which on a busy machine can
-    take longer than the X server waits before it repeats a held key."""
+    take longer than the X server waits before it repeats a held key: the
+    keyboard repeats only where a key is held on purpose."""
     x = ctypes.CDLL("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     display = ctypes.c_void_p(x.XOpenDisplay(None))
     if not display:
         sys.exit("orca_test: cannot open the X display")
-    x.XAutoRepeatOff(display)
+    if on:
+        x.XAutoRepeatOn(display)
+    else:
+        x.XAutoRepeatOff(display)
     x.XCloseDisplay(display)  # sends what is queued
 
 
-no_key_repeat()
+def check_held_key():
+    """1 held down for three seconds, the keyboard repeating it: each repeat
+    waits for Orca's verdict, and the window makes one draw of those that come
+    together; once the key is released, at most the draw under way and one
+    more are made, and then the answer stays."""
+    if not wait_until(orca_work.done):
+        sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before holding 1")
+    key_repeat(True)
+    subprocess.run(["xdotool", "keydown", "1"], check=True)
+    time.sleep(3)  # how long the user holds the key
+    subprocess.run(["xdotool", "keyup", "1"], check=True)
+    key_repeat(False)
+    answers_seen = [answer_box_text()]
+    steady_since = time.monotonic()
+    deadline = steady_since + DEADLINE
+    # Until Orca has done all it was given and the answer has stayed the same for a second.
+    while time.monotonic() < deadline and not (orca_work.done() and time.monotonic() - steady_since > 1):
+        now = answer_box_text()
+        if now != answers_seen[-1]:
+            answers_seen.append(now)
+            steady_since = time.monotonic()
+        time.sleep(0.01)
+    if len(answers_seen) > 3:
+        failures.append(f"1 held for three seconds: {len(answers_seen) - 1} draws after the release, not two at most")
+    print(f"--- 1 held for three seconds: {len(answers_seen) - 1} draws after the release")
+
+
+key_repeat(False)
 answers = Answers()
 if not wait_until(lambda: window() is not None):
     sys.exit(f"orca_test: waited {DEADLINE} s for the program's window to be mapped")
@@ -613,6 +644,7 @@ answers.check("Space on ?", ["space"], HELP)
 focus_on("Tirage 1", "push button")
 answers.check("Enter on Tirage 1", ["Return"], ONE)
 check_burst()
+check_held_key()
 check_where_am_i()
 check_keypad_with_numlock()
 check_stopped_draw()
