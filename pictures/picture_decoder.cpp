@@ -259,10 +259,12 @@ std::optional<PictureRead> PictureDecoder::readyDecoder()
                            {neverReady_ ? QStringLiteral("il n'a pas démarré") : systemError(startError_)});
     }
     if (!ready_) {
-        if (const Outcome started = waitUntilReady(); started == Outcome::GivenUp) {
+        const Outcome started = waitUntilReady();
+        if (started == Outcome::GivenUp) {
             end();
             return refusedRead(Reason::DecodeGivenUp);
-        } else if (started != Outcome::Done) {
+        }
+        if (started != Outcome::Done) {
             end();
             neverReady_ = true;
             return refusedRead(Reason::DecoderUnavailable, {QStringLiteral("il n'a pas démarré")});

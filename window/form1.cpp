@@ -219,6 +219,17 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     setTabOrder(Command4, Label2);
     setTabOrder(Label2, Command1);
 
+    pendingSoon_ = new QTimer(this);
+    pendingSoon_->setSingleShot(true);
+    pendingSoon_->setInterval(0);
+    connect(pendingSoon_, &QTimer::timeout, this, [this] {
+        if (drawing_ || closing_) {
+            return; // after the draw, or never
+        }
+        pendingRepeatKey_ = 0;
+        run(std::exchange(pending_, Action::None));
+    });
+
     oracle_.ChargeTab();
 }
 
@@ -362,18 +373,9 @@ void Form1::run(Action action)
 // Once the events already come are handled (a held key's release among them).
 void Form1::runPendingSoon()
 {
-    if (pendingSoon_) {
-        return;
+    if (!pendingSoon_->isActive()) {
+        pendingSoon_->start();
     }
-    pendingSoon_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pendingSoon_ = false;
-        if (drawing_ || closing_) {
-            return; // after the draw, or never
-        }
-        pendingRepeatKey_ = 0;
-        run(std::exchange(pending_, Action::None));
-    });
 }
 
 void Form1::showHelp()

@@ -24,6 +24,7 @@ class QLabel;
 class QKeyEvent;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QTextEdit;
 
 class Form1 : public QWidget, private oracle::WindowOps {
@@ -109,10 +110,10 @@ private:
     // What was asked for while a draw was made, or by a held key's repeats,
     // done once the draw is whole: the last asked, once.
     Action pending_ = Action::None;
-    int pendingRepeatKey_ = 0; // the held key it came from; its release takes it back
-    bool pendingSoon_ = false;
-    bool closing_ = false;        // closed while a picture was decoded: the draw is given up
-    bool paintAfterDraw_ = false; // painting was held while a picture was decoded
+    int pendingRepeatKey_ = 0;      // the held key it came from; its release takes it back
+    QTimer* pendingSoon_ = nullptr; // runs pending_ once the events already come are handled
+    bool closing_ = false;          // closed while a picture was decoded: the draw is given up
+    bool paintAfterDraw_ = false;   // painting was held while a picture was decoded
     bool rescaleAfterDraw_ = false;
     std::string caption1_;
 };

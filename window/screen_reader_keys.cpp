@@ -138,6 +138,9 @@ QDBusConnection accessibilityBus()
     return QDBusConnection(QStringLiteral("a11y"));
 }
 
+const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString kRegistryPath = QStringLiteral("/org/a11y/atspi/registry");
+
 } // namespace
 
 ScreenReaderKeys::ScreenReaderKeys()
@@ -149,8 +152,14 @@ ScreenReaderKeys::~ScreenReaderKeys() = default;
 
 bool ScreenReaderKeys::hold(QObject* receiver, QEvent* event)
 {
-    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous() ||
-        !QAccessible::isActive()) {
+    if (!event->spontaneous() || !QAccessible::isActive()) {
+        return false;
+    }
+    // Whether a screen reader listens is known before the first key comes.
+    if (!watching_ && accessibilityBus().isConnected()) {
+        watchListeners();
+    }
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !listened_) {
         return false;
     }
     QDBusConnection bus = accessibilityBus();
@@ -187,6 +196,39 @@ bool ScreenReaderKeys::hold(QObject* receiver, QEvent* event)
         handOnAnswered();
     });
     return true;
+}
+
+// Whether anything listens on the accessibility bus, kept up to date from the
+// registry's signals, as Qt's bridge keeps it.
+void ScreenReaderKeys::watchListeners()
+{
+    watching_ = true;
+    QDBusConnection bus = accessibilityBus();
+    for (const char* change : {"EventListenerRegistered", "EventListenerDeregistered"}) {
+        bus.connect(kRegistry, kRegistryPath, kRegistry, QLatin1String(change), this, SLOT(listenersChanged()));
+    }
+    listenersChanged();
+}
+
+void ScreenReaderKeys::listenersChanged()
+{
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(kRegistry, kRegistryPath, kRegistry, QStringLiteral("GetRegisteredEvents"));
+    auto* answer = new QDBusPendingCallWatcher(accessibilityBus().asyncCall(ask), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return; // as it was: keys are held when in doubt
+        }
+        const auto listeners = reply.arguments().constFirst().value<QDBusArgument>();
+        if (listeners.currentSignature() != QLatin1String("a(ss)")) {
+            return;
+        }
+        listeners.beginArray();
+        listened_ = !listeners.atEnd();
+        listeners.endArray();
+    });
 }
 
 // Hands on, in order, every key whose answer has come and that follows no key still waiting.

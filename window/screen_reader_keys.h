@@ -24,7 +24,9 @@ class QKeyEvent;
 // answer is awaited for as long as a slow screen reader may take, on the
 // connection Qt's bridge opened to the accessibility bus; the keys reach Qt's
 // bridge only as the non-spontaneous events it lets through. Without that
-// connection, keys go their usual way.
+// connection, or while no screen reader listens (the registry lists no event
+// listener, which is when Qt's bridge sends no key either), keys go their
+// usual way at once.
 class ScreenReaderKeys : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     static constexpr int kAnswerWaitMs = 3000;
 
 private:
+    void watchListeners();
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QKeyEvent> key;
@@ -49,4 +52,9 @@ private:
     void handOnAnswered();
 
     std::deque<std::shared_ptr<Held>> held_;
+    bool watching_ = false;
+    bool listened_ = true; // until the registry has said otherwise
+
+private slots: // NOLINT(readability-redundant-access-specifiers): moc reads the slots from here
+    void listenersChanged();
 };
