@@ -7,8 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-// The keyboard focus is shown on every control as "?" shows it: a 1-pixel
-// dotted frame inside the control's edge, in its text's colour.
+// The keyboard focus is shown on every control alike: a 1-pixel dotted frame
+// inside the control's edge, in its text's colour (white on "?", whose red on
+// black is dim).
 
 // Paints that frame on widget, inset pixels inside its edge; called from its paintEvent.
 void drawFocusFrame(QWidget& widget, QColor colour, int inset);

@@ -27,7 +27,12 @@ void Label2::paintEvent(QPaintEvent* /*event*/)
                               palette(), isEnabled(), text(), QPalette::WindowText);
     }
     if (hasFocus()) {
-        drawFocusFrame(*this, ink, 3);
+        // Red on black is dim: with the focus, the box and the frame inside
+        // it are white, its edge two pixels wide, as plain as the buttons'.
+        QPainter painter(this);
+        qDrawPlainRect(&painter, rect(), Qt::white, 2);
+        painter.end();
+        drawFocusFrame(*this, Qt::white, 3);
     }
 }
 

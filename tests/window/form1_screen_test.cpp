@@ -144,7 +144,8 @@ private slots:
     }
 
     // Each control with the keyboard focus shows a dotted frame, in its text's
-    // colour, one pixel inside its border; without the focus, none.
+    // colour (white on "?", whose red on black is dim), one pixel inside its
+    // border; without the focus, none.
     void everyControlShowsTheFocusWithADottedFrame_data()
     {
         QTest::addColumn<QString>("name");
@@ -153,7 +154,7 @@ private slots:
         for (const char* name : {"Command3", "Command2", "Command4", "Command1"}) {
             QTest::newRow(name) << name << QColor(Qt::black) << 3;
         }
-        QTest::newRow("Label2") << "Label2" << QColor(0xFF, 0, 0) << 3;
+        QTest::newRow("Label2") << "Label2" << QColor(Qt::white) << 3; // red on black would be dim
         QTest::newRow("Text1") << "Text1" << QColor(0x00, 0xC0, 0x00) << 1;
     }
     void everyControlShowsTheFocusWithADottedFrame()
