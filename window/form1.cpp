@@ -223,11 +223,15 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     pendingSoon_->setSingleShot(true);
     pendingSoon_->setInterval(0);
     connect(pendingSoon_, &QTimer::timeout, this, [this] {
-        if (drawing_ || closing_) {
+        if (drawing_ || closing_ || pending_.empty()) {
             return; // after the draw, or never
         }
-        pendingRepeatKey_ = 0;
-        run(std::exchange(pending_, Action::None));
+        const Action next = pending_.front().action;
+        pending_.pop_front();
+        run(next);
+        if (!pending_.empty()) {
+            runPendingSoon();
+        }
     });
 
     oracle_.ChargeTab();
@@ -302,9 +306,8 @@ void Form1::keyPressEvent(QKeyEvent* event)
 // window is idle once the draw under way is whole.
 void Form1::keyReleaseEvent(QKeyEvent* event)
 {
-    if (pendingRepeatKey_ != 0 && !event->isAutoRepeat() && event->key() == pendingRepeatKey_) {
-        pending_ = Action::None;
-        pendingRepeatKey_ = 0;
+    if (!event->isAutoRepeat()) {
+        std::erase_if(pending_, [event](const Pending& asked) { return asked.repeatKey == event->key(); });
     }
     QWidget::keyReleaseEvent(event);
 }
@@ -312,7 +315,7 @@ void Form1::keyReleaseEvent(QKeyEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
-    pending_ = Action::None;
+    pending_.clear();
     QWidget::closeEvent(event);
 }
 
@@ -342,21 +345,24 @@ void Form1::Label2_Click()
     act(Action::Help);
 }
 
-// A draw asked for while one is made follows it; so does one asked by a held
+// What is asked for while a draw is made follows it, in turn; so do a held
 // key's repeats, which come faster than a draw may take: those that come
 // together make one draw.
 void Form1::act(Action action, const QKeyEvent* key)
 {
-    const bool repeat = key != nullptr && key->isAutoRepeat();
-    if (drawing_ || repeat) {
-        pending_ = action;
-        pendingRepeatKey_ = repeat ? key->key() : 0;
-        if (!drawing_) {
-            runPendingSoon();
-        }
+    const int repeatKey = key != nullptr && key->isAutoRepeat() ? key->key() : 0;
+    if (!drawing_ && repeatKey == 0 && pending_.empty()) {
+        run(action);
         return;
     }
-    run(action);
+    if (repeatKey != 0 && !pending_.empty() && pending_.back().repeatKey == repeatKey) {
+        pending_.back().action = action;
+    } else {
+        pending_.push_back({action, repeatKey});
+    }
+    if (!drawing_) {
+        runPendingSoon();
+    }
 }
 
 void Form1::run(Action action)
@@ -442,7 +448,7 @@ void Form1::endDraw()
     if (std::exchange(rescaleAfterDraw_, false)) {
         showCardsAtScreenScale();
     }
-    if (pending_ != Action::None) {
+    if (!pending_.empty()) {
         runPendingSoon();
     }
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -108,9 +109,13 @@ private:
     bool text1Shown_ = false;  // as the draw last set it; during a draw Text1 stays on screen
     bool drawing_ = false;
     // What was asked for while a draw was made, or by a held key's repeats,
-    // done once the draw is whole: the last asked, once.
-    Action pending_ = Action::None;
-    int pendingRepeatKey_ = 0;      // the held key it came from; its release takes it back
+    // done in turn once the draw is whole; a held key's repeats that come
+    // together are one, and its release takes them back.
+    struct Pending {
+        Action action;
+        int repeatKey; // the held key it came from; 0 for a click or a press
+    };
+    std::deque<Pending> pending_;
     QTimer* pendingSoon_ = nullptr; // runs pending_ once the events already come are handled
     bool closing_ = false;          // closed while a picture was decoded: the draw is given up
     bool paintAfterDraw_ = false;   // painting was held while a picture was decoded

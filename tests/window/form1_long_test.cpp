@@ -83,8 +83,8 @@ void Form1LongTest::twoHundredQueuedClicksAreEachHandledInTurn()
                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
     QCOMPARE(random->remaining(), values.size());
-    QCoreApplication::processEvents();
-    QCOMPARE(random->remaining(), std::size_t{0});
+    // Those that come while a draw waits for a picture follow it, in turn.
+    QTRY_COMPARE(random->remaining(), std::size_t{0});
     // The last draw was 1 + (199 + 5k) % 21 for k = 0..3: 11, 16, 21 and 5; 53 gives 8.
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("image1"))->accessibleName(),
              QStringLiteral("À gauche : Le Sado Masochisme."));

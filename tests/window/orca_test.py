@@ -14,6 +14,7 @@ deadline; a failed check says what it waited for.
 import ctypes
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -577,18 +578,26 @@ def key_repeat(on):
 
 
 def check_held_key():
-    """1 held down for three seconds, the keyboard repeating it: each repeat
-    waits for Orca's verdict, and the window makes one draw of those that come
-    together; once the key is released, at most the draw under way and one
-    more are made, and then the answer stays."""
+    """1 held down for two seconds while Orca is frozen, the keyboard repeating
+    it: the press and its first repeat wait for Orca's verdict, and the later
+    repeats are merged into the one waiting. Once Orca goes on, the window
+    makes those two draws and no more, however many repeats the key made and
+    however slow the machine (without the merge, every repeat would draw)."""
     if not wait_until(orca_work.done):
         sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before holding 1")
+    orca = int(subprocess.run(["pgrep", "-o", "-f", "bin/orca"], capture_output=True, text=True).stdout.split()[0])
+    answers_seen = [answer_box_text()]
+    os.kill(orca, signal.SIGSTOP)
     key_repeat(True)
     subprocess.run(["xdotool", "keydown", "1"], check=True)
-    time.sleep(3)  # how long the user holds the key
+    time.sleep(2)  # how long the user holds the key; less than the 3 s the program waits for Orca
     subprocess.run(["xdotool", "keyup", "1"], check=True)
     key_repeat(False)
-    answers_seen = [answer_box_text()]
+    # `script`, which keeps Orca's log, stops itself when its child stops: both go on.
+    with open(f"/proc/{orca}/stat") as stat:
+        keeper = int(stat.read().rsplit(")", 1)[1].split()[1])
+    for process in (orca, keeper):
+        os.kill(process, signal.SIGCONT)
     steady_since = time.monotonic()
     deadline = steady_since + DEADLINE
     # Until Orca has done all it was given and the answer has stayed the same for a second.
@@ -598,9 +607,11 @@ def check_held_key():
             answers_seen.append(now)
             steady_since = time.monotonic()
         time.sleep(0.01)
-    if len(answers_seen) > 3:
-        failures.append(f"1 held for three seconds: {len(answers_seen) - 1} draws after the release, not two at most")
-    print(f"--- 1 held for three seconds: {len(answers_seen) - 1} draws after the release")
+    draws = len(answers_seen) - 1
+    print(f"--- 1 held for two seconds while Orca was frozen: {draws} draws")
+    if draws > 2:
+        failures.append(f"1 held for two seconds while Orca was frozen: {draws} draws, not two at most")
+
 
 
 key_repeat(False)
