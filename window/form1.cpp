@@ -223,6 +223,9 @@ Form1::Form1(std::filesystem::path cardFolder, std::unique_ptr<oracle::RandomSou
     pendingSoon_->setSingleShot(true);
     pendingSoon_->setInterval(0);
     connect(pendingSoon_, &QTimer::timeout, this, [this] {
+        if (releasedKey_ != 0) {
+            takeRepeatsBack();
+        }
         if (drawing_ || closing_ || pending_.empty()) {
             return; // after the draw, or never
         }
@@ -299,7 +302,21 @@ void Form1::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    act(action, event);
+    bool repeat = event->isAutoRepeat();
+    if (event->key() == releasedKey_) {
+        repeat = repeat || (releasedAt_ != 0 && event->timestamp() == releasedAt_);
+        if (!repeat) {
+            takeRepeatsBack(); // released and pressed again by the user
+        }
+        releasedKey_ = 0;
+    }
+    act(action, repeat ? event->key() : 0);
+}
+
+void Form1::takeRepeatsBack()
+{
+    const int key = std::exchange(releasedKey_, 0);
+    std::erase_if(pending_, [key](const Pending& asked) { return asked.repeatKey == key; });
 }
 
 // A held key's last release takes back the draw its repeats asked for: the
@@ -307,7 +324,13 @@ void Form1::keyPressEvent(QKeyEvent* event)
 void Form1::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) {
-        std::erase_if(pending_, [event](const Pending& asked) { return asked.repeatKey == event->key(); });
+        releasedKey_ = event->key();
+        releasedAt_ = event->timestamp();
+        if (releasedAt_ == 0) {
+            takeRepeatsBack(); // no time to tell a repeat by
+        } else if (!pending_.empty()) {
+            runPendingSoon(); // which takes the repeats back unless a press came with it
+        }
     }
     QWidget::keyReleaseEvent(event);
 }
@@ -348,9 +371,8 @@ void Form1::Label2_Click()
 // What is asked for while a draw is made follows it, in turn; so do a held
 // key's repeats, which come faster than a draw may take: those that come
 // together make one draw.
-void Form1::act(Action action, const QKeyEvent* key)
+void Form1::act(Action action, int repeatKey)
 {
-    const int repeatKey = key != nullptr && key->isAutoRepeat() ? key->key() : 0;
     if (!drawing_ && repeatKey == 0 && pending_.empty()) {
         run(action);
         return;

@@ -56,9 +56,11 @@ private:
     void Command4_Click();
     void Command1_Click();
     void Label2_Click();
-    void act(Action action, const QKeyEvent* key = nullptr);
+    // repeatKey: the held key whose repeat asks for it; 0 for a click or a press.
+    void act(Action action, int repeatKey = 0);
     void run(Action action);
     void runPendingSoon();
+    void takeRepeatsBack();
     void showHelp();
     [[nodiscard]] bool whileDecoding();
     void endDraw();
@@ -116,6 +118,11 @@ private:
         int repeatKey; // the held key it came from; 0 for a click or a press
     };
     std::deque<Pending> pending_;
+    // A key's last release, which takes its repeats back unless a press of it
+    // comes at the same time: X11 repeats a held key as a release and a
+    // press, which Qt may take for the user's on a busy machine.
+    int releasedKey_ = 0;
+    quint64 releasedAt_ = 0;
     QTimer* pendingSoon_ = nullptr; // runs pending_ once the events already come are handled
     bool closing_ = false;          // closed while a picture was decoded: the draw is given up
     bool paintAfterDraw_ = false;   // painting was held while a picture was decoded

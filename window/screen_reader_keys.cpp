@@ -167,12 +167,24 @@ bool ScreenReaderKeys::hold(QObject* receiver, QEvent* event)
         return false;
     }
     const auto& key = *static_cast<QKeyEvent*>(event);
+    bool repeat = key.isAutoRepeat();
+    if (key.type() == QEvent::KeyPress && !repeat && key.timestamp() != 0 && key.key() == lastReleaseKey_ &&
+        key.timestamp() == lastReleaseTime_) {
+        repeat = true; // its release, at the same time, was the repeat's, not the user's
+        if (const std::shared_ptr<Held> release = lastRelease_.lock()) {
+            release->dropped = true;
+        }
+    }
+    if (key.type() == QEvent::KeyRelease) {
+        lastReleaseKey_ = key.key();
+        lastReleaseTime_ = key.timestamp();
+    }
     // A held key repeats faster than a slow screen reader answers: while one
     // of its repeats waits, the next ones are merged into it, so that its
     // release comes right after (the window makes one draw of a burst).
-    if (key.isAutoRepeat() && std::any_of(held_.begin(), held_.end(), [&key](const std::shared_ptr<Held>& waiting) {
-            return waiting->verdict == Held::Verdict::Waiting && waiting->key->isAutoRepeat() &&
-                   waiting->key->key() == key.key() && waiting->key->type() == QEvent::KeyPress;
+    if (repeat && std::any_of(held_.begin(), held_.end(), [&key](const std::shared_ptr<Held>& waiting) {
+            return waiting->verdict == Held::Verdict::Waiting && waiting->repeat && waiting->key->key() == key.key() &&
+                   waiting->key->type() == QEvent::KeyPress;
         })) {
         return true;
     }
@@ -182,10 +194,14 @@ bool ScreenReaderKeys::hold(QObject* receiver, QEvent* event)
     ask << QVariant::fromValue(deviceEvent(key));
     auto held = std::make_shared<Held>();
     held->receiver = receiver;
-    held->key = std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                            key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
-                                            key.isAutoRepeat(), key.count());
+    held->key =
+        std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                    key.nativeVirtualKey(), key.nativeModifiers(), key.text(), repeat, key.count());
+    held->repeat = repeat;
     held_.push_back(held);
+    if (key.type() == QEvent::KeyRelease) {
+        lastRelease_ = held;
+    }
     auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask, kAnswerWaitMs), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this, held](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<bool> reply = *call;
@@ -237,7 +253,7 @@ void ScreenReaderKeys::handOnAnswered()
     while (!held_.empty() && held_.front()->verdict != Held::Verdict::Waiting) {
         const std::shared_ptr<Held> front = held_.front();
         held_.pop_front();
-        if (front->verdict == Held::Verdict::Program && front->receiver != nullptr) {
+        if (front->verdict == Held::Verdict::Program && !front->dropped && front->receiver != nullptr) {
             QCoreApplication::postEvent(front->receiver, front->key.release());
         }
     }

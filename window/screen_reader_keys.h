@@ -48,10 +48,18 @@ private:
         QPointer<QObject> receiver;
         std::unique_ptr<QKeyEvent> key;
         enum class Verdict { Waiting, Program, ScreenReader } verdict = Verdict::Waiting;
+        bool repeat = false;  // a held key's repeat
+        bool dropped = false; // a repeat's release, found out after it was asked about
     };
     void handOnAnswered();
 
     std::deque<std::shared_ptr<Held>> held_;
+    // The last release: X11 repeats a held key as a release and a press at
+    // the same time, which Qt may take for a new press when it has not read
+    // the press yet (on a busy machine).
+    std::weak_ptr<Held> lastRelease_;
+    int lastReleaseKey_ = 0;
+    quint64 lastReleaseTime_ = 0;
     bool watching_ = false;
     bool listened_ = true; // until the registry has said otherwise
 

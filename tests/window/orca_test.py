@@ -582,7 +582,8 @@ def check_held_key():
     it: the press and its first repeat wait for Orca's verdict, and the later
     repeats are merged into the one waiting. Once Orca goes on, the window
     makes those two draws and no more, however many repeats the key made and
-    however slow the machine (without the merge, every repeat would draw)."""
+    however busy the machine (without the merge, every repeat would draw; a
+    busy machine once made Qt take half of them for new presses)."""
     if not wait_until(orca_work.done):
         sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before holding 1")
     orca = int(subprocess.run(["pgrep", "-o", "-f", "bin/orca"], capture_output=True, text=True).stdout.split()[0])
