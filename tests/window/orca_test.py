@@ -586,18 +586,26 @@ def check_held_key():
     busy machine once made Qt take half of them for new presses)."""
     if not wait_until(orca_work.done):
         sys.exit(f"orca_test: waited {DEADLINE} s for Orca to handle its events before holding 1")
-    orca = int(subprocess.run(["pgrep", "-o", "-f", "bin/orca"], capture_output=True, text=True).stdout.split()[0])
+    # Orca, and whatever runs it, under `script`, which keeps its log (and
+    # stops itself when its child stops).
+    keeper = int(os.environ["ORCA_KEEPER"])
+    under = []
+    parents = [keeper]
+    while parents:
+        children = subprocess.run(["pgrep", "-P", str(parents.pop())], capture_output=True, text=True).stdout.split()
+        under += [int(c) for c in children]
+        parents += [int(c) for c in children]
+    if not under:
+        sys.exit("orca_test: found no Orca under the script that keeps its log")
     answers_seen = [answer_box_text()]
-    os.kill(orca, signal.SIGSTOP)
+    for process in under:
+        os.kill(process, signal.SIGSTOP)
     key_repeat(True)
     subprocess.run(["xdotool", "keydown", "1"], check=True)
     time.sleep(2)  # how long the user holds the key; less than the 3 s the program waits for Orca
     subprocess.run(["xdotool", "keyup", "1"], check=True)
     key_repeat(False)
-    # `script`, which keeps Orca's log, stops itself when its child stops: both go on.
-    with open(f"/proc/{orca}/stat") as stat:
-        keeper = int(stat.read().rsplit(")", 1)[1].split()[1])
-    for process in (orca, keeper):
+    for process in under + [keeper]:
         os.kill(process, signal.SIGCONT)
     steady_since = time.monotonic()
     deadline = steady_since + DEADLINE
